@@ -1,0 +1,20 @@
+# vela_add_module(NAME SOURCES... LIBRARIES ...): one deliverable plug-in module, NAME.p, that
+# lets out _mod_descrip and nothing else.
+set(VELA_ALL_MODULES "" CACHE INTERNAL "")
+
+function(vela_add_module name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBRARIES")
+    add_library(${name} MODULE ${arg_SOURCES})
+    target_link_libraries(${name} PRIVATE ${arg_LIBRARIES})
+    set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".p")
+    if(WIN32)
+        # The .def file names the one export and the export directory "VelaTools.p".
+        target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/module.def)
+        target_link_options(${name} PRIVATE -Wl,--exclude-all-symbols)
+    else()
+        target_link_options(${name} PRIVATE
+            -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/module.map -Wl,--exclude-libs,ALL)
+        set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/module.map)
+    endif()
+    set(VELA_ALL_MODULES ${VELA_ALL_MODULES} ${name} CACHE INTERNAL "")
+endfunction()

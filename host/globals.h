@@ -1,0 +1,66 @@
+// The stand-in host's globals: every service a module can look up by name, each one present or
+// absent per test, with every lookup logged and every acquire and release counted.
+#pragma once
+
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "library/host_interface.h"
+
+class GlobalRegistry {
+public:
+    struct Lookup {
+        std::string name;
+        int use;
+    };
+
+    void provide(const std::string& name, void* service);
+    // An absent global answers null, as a host without that service would.
+    void setAbsent(const std::string& name, bool absent = true);
+    bool isPresent(const std::string& name) const;
+
+    void* lookup(const char* name, int use);
+
+    const std::vector<Lookup>& lookups() const { return log; }
+    int acquires(const std::string& name) const;
+    int releases(const std::string& name) const;
+    // Names whose acquires outnumber their releases.
+    std::vector<std::string> unreleased() const;
+    // Host-side faults a test can see: a release without an acquire, an unknown use.
+    const std::vector<std::string>& errors() const { return faults; }
+    void clearLog();
+
+private:
+    std::map<std::string, void*> services;
+    std::set<std::string> absent;
+    std::vector<Lookup> log;
+    std::map<std::string, int> acquired;
+    std::map<std::string, int> released;
+    std::vector<std::string> faults;
+};
+
+// "Info Messages": error and warning calls kept in order.
+class MessageLog {
+public:
+    struct Message {
+        std::string kind;  // "error" or "warning"
+        std::string text;
+        std::string second;
+        bool secondWasNull;
+    };
+
+    void add(const char* kind, const char* text, const char* second);
+    const std::vector<Message>& messages() const { return kept; }
+    void clear() { kept.clear(); }
+    // Messages are also printed as they come, for the command line.
+    void echoTo(std::FILE* stream) { echo = stream; }
+
+    static MessageFuncs* table();
+
+private:
+    std::vector<Message> kept;
+    std::FILE* echo = nullptr;
+};

@@ -1,0 +1,8 @@
+// The servers the landscape and water modules both register, built once from the same code.
+#pragma once
+
+#include "library/host_interface.h"
+
+ActivateFunc servicesActivate;
+ActivateFunc stainActivate;
+ActivateFunc stainPanelActivate;

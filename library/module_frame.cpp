@@ -1,0 +1,64 @@
+#include "library/module_frame.h"
+
+#include <cstring>
+
+#include "library/boundary.h"
+
+int hostVersion = 0;
+GlobalFunc* hostGlobalFunc = nullptr;
+
+int moduleStartup() noexcept { return 1; }
+
+bool hostIsSupported() {
+    if (hostGlobalFunc == nullptr) return false;
+    const bool supported = hostGlobalFunc(productInfoGlobal, globalTransient) != nullptr;
+    // The host is asked for its messages as well; the answer is not kept.
+    hostGlobalFunc(infoMessagesGlobal, globalTransient);
+    return supported;
+}
+
+int handlerRefusal(const HandlerRule& rule, int version, GlobalFunc* globalFunc) noexcept {
+    return guarded(static_cast<int>(activateRefused), [&] {
+        if (rule.checksHost && version > hostVersion) hostVersion = version;
+        hostGlobalFunc = globalFunc;
+        if (!rule.accepts(version)) return static_cast<int>(activateRefused);
+        // Without a GlobalFunc no callback could reach the host: refuse rather than fail later.
+        if (globalFunc == nullptr) return static_cast<int>(activateRefused);
+        if (rule.checksHost && !hostIsSupported()) return rule.failedCheck;
+        return static_cast<int>(activateOK);
+    });
+}
+
+int activateInterface(const PanelRule& rule, int version, GlobalFunc* globalFunc, void* instance,
+                      PanelBody* body) noexcept {
+    return guarded(static_cast<int>(activateMissingGlobal), [&] {
+        if (rule.checksHostFirst) {
+            if (version > hostVersion) hostVersion = version;
+            hostGlobalFunc = globalFunc;
+            if (!hostIsSupported()) return static_cast<int>(activateRefused);
+        }
+        GlobalFunc* lookup = rule.usesModuleGlobalFunc ? hostGlobalFunc : globalFunc;
+        if (lookup == nullptr) return static_cast<int>(activateMissingGlobal);
+        auto* messages = static_cast<MessageFuncs*>(lookup(infoMessagesGlobal, globalTransient));
+        if (messages == nullptr) return static_cast<int>(activateMissingGlobal);
+        auto* panels = static_cast<PanelFuncs*>(lookup(panelServicesGlobal, globalTransient));
+        if (panels == nullptr) {
+            if (rule.shortServicesError) {
+                messages->error(panelServicesShortErrorText, panelServicesShortErrorHint);
+            } else {
+                messages->error(panelServicesErrorText, panelServicesErrorHint);
+            }
+            return static_cast<int>(activateMissingGlobal);
+        }
+        if (body != nullptr) body(panels, messages, instance);
+        return static_cast<int>(activateOK);
+    });
+}
+
+int activateGlobal(int version, void* local, const char* servedName, const void* table) noexcept {
+    if (version != 1) return activateRefused;
+    auto* record = static_cast<GlobalServiceRecord*>(local);
+    if (record == nullptr || record->id == nullptr || table == nullptr) return activateOK;
+    if (std::strcmp(record->id, servedName) == 0) record->data = const_cast<void*>(table);
+    return activateOK;
+}

@@ -1,0 +1,35 @@
+// The few calls that differ between Windows and elsewhere: opening a document with the program
+// the system associates with it, the alertable sleep of the About panel's loop, and the OpenGL
+// entry points the About panel draws with inside the host's OpenGL control.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// False when the system could not open it. Elsewhere than on Windows no program is started: the
+// request is recorded, and it succeeds when the file exists.
+bool openDocument(const char* path);
+const std::vector<std::string>& openedDocuments();
+
+// Sleeps, waking early for queued calls where the system has them.
+void sleepAlertable(int milliseconds);
+
+namespace gl {
+constexpr unsigned colorBufferBit = 0x4000;
+constexpr unsigned modelView = 0x1700;
+constexpr unsigned projection = 0x1701;
+constexpr unsigned rgb = 0x1907;
+constexpr unsigned unsignedByte = 0x1401;
+
+// Each does nothing where no OpenGL is available.
+void clearColor(float r, float g, float b, float a);
+void clear(unsigned mask);
+void matrixMode(unsigned mode);
+void loadIdentity();
+void drawPixels(int width, int height, unsigned format, unsigned type, const void* pixels);
+void flush();
+}  // namespace gl
+
+}  // namespace platform

@@ -1,0 +1,60 @@
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "library/platform/platform.h"
+
+namespace platform {
+
+namespace {
+std::vector<std::string>& requests() {
+    static std::vector<std::string> opened;
+    return opened;
+}
+}  // namespace
+
+bool openDocument(const char* path) {
+    if (path == nullptr) return false;
+    requests().emplace_back(path);
+    struct stat info {};
+    return stat(path, &info) == 0;
+}
+
+const std::vector<std::string>& openedDocuments() { return requests(); }
+
+void sleepAlertable(int milliseconds) {
+    timespec wait{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
+    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+    }
+}
+
+namespace gl {
+namespace {
+// Loaded on first use, so a module needs no OpenGL until its About panel draws.
+void* entry(const char* name) {
+    static void* library = dlopen("libGL.so.1", RTLD_LAZY | RTLD_LOCAL);
+    return library != nullptr ? dlsym(library, name) : nullptr;
+}
+
+template <class Function, class... Args>
+void call(const char* name, Args... args) {
+    if (auto* function = reinterpret_cast<Function*>(entry(name))) function(args...);
+}
+}  // namespace
+
+void clearColor(float r, float g, float b, float a) {
+    call<void(float, float, float, float)>("glClearColor", r, g, b, a);
+}
+void clear(unsigned mask) { call<void(unsigned)>("glClear", mask); }
+void matrixMode(unsigned mode) { call<void(unsigned)>("glMatrixMode", mode); }
+void loadIdentity() { call<void()>("glLoadIdentity"); }
+void drawPixels(int width, int height, unsigned format, unsigned type, const void* pixels) {
+    call<void(int, int, unsigned, unsigned, const void*)>("glDrawPixels", width, height, format,
+                                                           type, pixels);
+}
+void flush() { call<void()>("glFlush"); }
+}  // namespace gl
+
+}  // namespace platform

@@ -1,0 +1,96 @@
+#include "host/loader.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/stand_in_host.h"
+
+namespace {
+using ::testing::HasSubstr;
+
+struct Listing {
+    const char* module;
+    std::vector<std::string> servers;  // "class name", in the host's order
+};
+
+const Listing listings[] = {
+    {"VelaLight",
+     {"ImageFilterHandler VelaLight_Night", "ImageFilterInterface VelaLight_Night",
+      "ImageFilterHandler VelaLight_Glare", "ImageFilterInterface VelaLight_Glare",
+      "PixelFilterHandler VelaLight_Beam", "PixelFilterInterface VelaLight_Beam",
+      "ShaderHandler VelaLight_Translucency", "ShaderInterface VelaLight_Translucency",
+      "ShaderHandler VelaLight_Glow", "ShaderInterface VelaLight_Glow",
+      "ShaderHandler VelaLight_Beam", "ShaderInterface VelaLight_Beam",
+      "ShaderHandler VelaLight_Illumination", "ShaderInterface VelaLight_Illumination"}},
+    {"VelaLandscape",
+     {"PixelFilterHandler VelaLandscape_Mist", "PixelFilterInterface VelaLandscape_Mist",
+      "ShaderHandler VelaLandscape_Mist", "ShaderInterface VelaLandscape_Mist",
+      "ShaderHandler VelaLandscape_Facade", "ShaderInterface VelaLandscape_Facade",
+      "ShaderHandler VelaLandscape_Landscape", "ShaderInterface VelaLandscape_Landscape",
+      "Global VelaTools_Services", "ShaderHandler VelaTools_Stain",
+      "ShaderInterface VelaTools_Stain"}},
+    {"VelaWater",
+     {"DisplacementHandler VelaWater_Ocean", "DisplacementInterface VelaWater_Ocean",
+      "PixelFilterHandler VelaWater_Submerge", "PixelFilterInterface VelaWater_Submerge",
+      "ShaderHandler VelaWater_Wet", "ShaderInterface VelaWater_Wet",
+      "ShaderHandler VelaWater_Dry", "ShaderInterface VelaWater_Dry",
+      "ShaderHandler VelaWater_WaterSurface", "ShaderInterface VelaWater_WaterSurface",
+      "ShaderHandler VelaWater_Ocean", "ShaderInterface VelaWater_Ocean",
+      "ShaderHandler VelaWater_Submerge", "ShaderInterface VelaWater_Submerge",
+      "Global VelaTools_Services", "ShaderHandler VelaTools_Stain",
+      "ShaderInterface VelaTools_Stain"}},
+    {"VelaMatter",
+     {"ShaderHandler VelaMatter_Metal", "ShaderInterface VelaMatter_Metal",
+      "ShaderHandler VelaMatter_Glass", "ShaderInterface VelaMatter_Glass",
+      "ShaderHandler VelaMatter_Edge", "ShaderInterface VelaMatter_Edge"}},
+    {"VelaWorkbench",
+     {"ImageFilterHandler VelaWorkbench_BumpCapture",
+      "ImageFilterInterface VelaWorkbench_BumpCapture",
+      "ImageFilterHandler VelaWorkbench_Adjustments",
+      "ImageFilterInterface VelaWorkbench_Adjustments",
+      "ShaderHandler VelaWorkbench_WrapAround", "ShaderInterface VelaWorkbench_WrapAround",
+      "ShaderHandler VelaWorkbench_Distortion", "ShaderInterface VelaWorkbench_Distortion"}},
+};
+
+TEST(Loader, ListsEveryModuleWithItsDescriptorWordsAndServersInOrder) {
+    StandInHost host;
+    for (const Listing& listing : listings) {
+        SCOPED_TRACE(listing.module);
+        Module module(listing.module);
+        EXPECT_EQ(module.descriptor().sync, 0x04121994u);
+        EXPECT_EQ(module.descriptor().version, 2u);
+        EXPECT_EQ(module.descriptor().machine, 0x300u);
+        std::vector<std::string> servers;
+        for (const ServerEntry& server : module.servers()) {
+            EXPECT_NE(server.activate, nullptr) << server.name;
+            servers.push_back(server.className + " " + server.name);
+        }
+        EXPECT_EQ(servers, listing.servers);
+    }
+}
+
+TEST(Loader, RefusesAWrongSyncWordByFileAndWord) {
+    StandInHost host;
+    try {
+        Module module("bad_sync_module");
+        FAIL() << "a wrong sync word was accepted";
+    } catch (const ModuleError& refusal) {
+        EXPECT_THAT(refusal.what(), HasSubstr("bad_sync_module.p"));
+        EXPECT_THAT(refusal.what(), HasSubstr("sync word is 0x19941204, expected 0x04121994"));
+    }
+}
+
+TEST(Loader, RefusesAMissingFileAndAnUnknownServer) {
+    StandInHost host;
+    EXPECT_THROW(Module("NoSuchModule"), ModuleError);
+    Module light("VelaLight");
+    EXPECT_EQ(light.find("ShaderHandler", "VelaLight_Night"), nullptr);
+    EXPECT_THROW(light.activate("ShaderHandler", "VelaLight_Night", 2, StandInHost::globalFunc(),
+                                nullptr),
+                 ModuleError);
+}
+
+}  // namespace
