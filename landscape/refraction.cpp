@@ -1,0 +1,63 @@
+#include "landscape/refraction.h"
+
+#include <cmath>
+
+#include "library/small_math.h"
+
+namespace {
+
+Vector vectorOf(const double v[3]) {
+    return {v[0], v[1], v[2]};
+}
+
+// Unpolarised Fresnel reflectance from the angles of incidence and refraction.
+float reflectance(float thetaI, float thetaT) {
+    const float sinDifference = std::sin(thetaI - thetaT), sinSum = std::sin(thetaI + thetaT);
+    const float tanDifference = std::tan(thetaI - thetaT), tanSum = std::tan(thetaI + thetaT);
+    return 0.5f * (sinDifference * sinDifference / (sinSum * sinSum) +
+                   tanDifference * tanDifference / (tanSum * tanSum));
+}
+
+}  // namespace
+
+float refract(float eta1, float eta2, Vector& out, ShadingSample& sample) {
+    // Written so that an index the host left unordered counts as 1 too.
+    if (!(eta1 >= 1.0f)) eta1 = 1.0f;
+    if (!(eta2 >= 1.0f)) eta2 = 1.0f;
+
+    Vector toSource = vectorOf(sample.raySource) - vectorOf(sample.worldPosition);
+    toSource.normalize();
+
+    float cosI = static_cast<float>(sample.cosine);
+    if (cosI > 0.9999f) {
+        out = -toSource;
+        return 0;
+    }
+    Vector normal = vectorOf(sample.worldNormal);
+    if (cosI < 0) {
+        normal = vectorOf(sample.geometricNormal);
+        sample.cosine = normal.dot(toSource);
+        cosI = static_cast<float>(sample.cosine);
+    }
+
+    // Rounding, or a normal that is not unit length, can put the cosine past 1.
+    cosI = clamp(cosI, -1.0f, 1.0f);
+    const float thetaI = std::acos(cosI);
+    const float sinI = std::sin(thetaI);
+    // Only a recomputed cosine reaches here head-on; the split below would divide by its sine.
+    if (sinI == 0) {
+        out = -toSource;
+        return 0;
+    }
+    const float sinT = eta1 * sinI / eta2;
+    if (!(sinT <= 1.0f)) return -1;
+    const float thetaT = std::asin(sinT);
+    const float cosT = std::cos(thetaT);
+
+    // The incoming ray's unit component along the surface, then the refracted ray from it.
+    const double sinIncidence = sinI;
+    Vector along;
+    (normal * cosI - toSource).divide(along, &sinIncidence);
+    out = along * sinT - normal * cosT;
+    return reflectance(thetaI, thetaT);
+}
