@@ -101,10 +101,14 @@ public:
     Color& operator+=(const Color& other) { return *this = *this + other; }
     Color& operator*=(const Color& other) { return *this = *this * other; }
     Color& operator*=(float s) { return *this = *this * s; }
+    // A divisor that is neither greater nor less than 0 gives the top of the range; the scale
+    // stays.
     Color& operator/=(float s) {
-        if (s > 0 || s < 0) return *this = {store(double(r) / s), store(double(g) / s),
-                                            store(double(b) / s), scale};
-        return *this = saturated();
+        if (s > 0 || s < 0)
+            return *this = {store(double(r) / s), store(double(g) / s), store(double(b) / s),
+                            scale};
+        r = g = b = scale == byteScale ? 255.0f : 1.0f;
+        return *this;
     }
 
 private:
