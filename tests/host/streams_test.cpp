@@ -1,0 +1,186 @@
+#include "host/streams.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+void write(const SaveStream* out, const std::string& bytes) {
+    out->write(out->data, bytes.data(), static_cast<int>(bytes.size()));
+}
+
+Bytes read(const LoadStream* in, int count, int* answer = nullptr) {
+    Bytes buffer(static_cast<std::size_t>(count), 0xEE);
+    const int delivered = in->read(in->data, buffer.data(), count);
+    if (answer != nullptr) *answer = delivered;
+    return buffer;
+}
+
+Bytes bytesOf(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
+
+// A file in the test's temporary folder, removed when the test ends.
+struct TemporaryFile {
+    explicit TemporaryFile(const char* name) : path(::testing::TempDir() + name) {}
+    ~TemporaryFile() { std::remove(path.c_str()); }
+    std::string contents() const {
+        std::ifstream file(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+    std::string path;
+};
+
+// ---- Binary -----------------------------------------------------------------------------------
+
+TEST(BinaryStreams, WritesAreConcatenatedAndLoggedWithTheirCounts) {
+    BinarySaveStream out;
+    EXPECT_EQ(out.record()->mode, streamBinary);
+    write(out.record(), std::string("\0\0\0\1", 4));
+    write(out.record(), std::string("ab\0d", 4));
+    out.record()->write(out.record()->data, nullptr, 0);
+
+    EXPECT_EQ(out.bytes(), (Bytes{0, 0, 0, 1, 'a', 'b', 0, 'd'}));
+    ASSERT_EQ(out.writes().size(), 3u);
+    EXPECT_EQ(out.writes()[1].count, 4);
+    EXPECT_EQ(out.writes()[1].bytes, (Bytes{'a', 'b', 0, 'd'}));
+    EXPECT_EQ(out.writes()[2].count, 0);
+    EXPECT_TRUE(out.writes()[2].bytes.empty());
+}
+
+TEST(BinaryStreams, ReadsDeliverTheNextBytesThenZeros) {
+    BinaryLoadStream in(Bytes{1, 2, 3, 4, 5, 6});
+    EXPECT_EQ(in.record()->mode, streamBinary);
+    int answer = 0;
+    EXPECT_EQ(read(in.record(), 4, &answer), (Bytes{1, 2, 3, 4}));
+    EXPECT_EQ(answer, 4);
+    EXPECT_FALSE(in.overran());
+
+    EXPECT_EQ(read(in.record(), 4, &answer), (Bytes{5, 6, 0, 0}));
+    EXPECT_EQ(answer, 2);
+    EXPECT_TRUE(in.overran());
+    EXPECT_EQ(in.position(), 6u);
+    EXPECT_EQ(read(in.record(), 3, &answer), (Bytes{0, 0, 0}));
+    EXPECT_EQ(answer, 0);
+}
+
+TEST(BinaryStreams, ABlockSurvivesAFile) {
+    const Bytes block{0x3F, 0x80, 0, 0, 0, '\n', '\r', 0xFF};
+    BinarySaveStream out;
+    write(out.record(), std::string(block.begin(), block.end()));
+    TemporaryFile file("binary_block.bin");
+    out.saveTo(file.path);
+    EXPECT_EQ(bytesOf(file.contents()), block);
+
+    BinaryLoadStream in = BinaryLoadStream::fromFile(file.path);
+    EXPECT_EQ(read(in.record(), 8), block);
+    EXPECT_FALSE(in.overran());
+}
+
+// ---- Text -------------------------------------------------------------------------------------
+
+TEST(TextStreams, EachWriteStoresOneLineUpToItsFirstNul) {
+    TextSaveStream out;
+    EXPECT_EQ(out.record()->mode, streamText);
+    write(out.record(), std::string("3 0.03\0\0\0\0", 10));
+    write(out.record(), std::string("//no terminator"));
+    write(out.record(), std::string("\0junk", 5));
+    write(out.record(), std::string("a\0b", 3));
+
+    EXPECT_EQ(out.lines(), (std::vector<std::string>{"3 0.03", "//no terminator", "", "a"}));
+    ASSERT_EQ(out.writes().size(), 4u);
+    EXPECT_EQ(out.writes()[0].count, 10);
+    EXPECT_EQ(out.writes()[1].count, 15);
+    EXPECT_EQ(out.writes()[2].bytes, (Bytes{0, 'j', 'u', 'n', 'k'}));
+}
+
+TEST(TextStreams, ReadsDeliverLinesCutTerminatedAndPadded) {
+    TextLoadStream in({"1 0", "abcdefghij", ""});
+    EXPECT_EQ(in.record()->mode, streamText);
+    EXPECT_EQ(read(in.record(), 8), (Bytes{'1', ' ', '0', 0, 0, 0, 0, 0}));
+    EXPECT_EQ(read(in.record(), 5), (Bytes{'a', 'b', 'c', 'd', 0}));
+    EXPECT_EQ(read(in.record(), 2), (Bytes{0, 0}));
+    EXPECT_FALSE(in.overran());
+    EXPECT_EQ(in.position(), 3u);
+
+    int answer = -1;
+    EXPECT_EQ(read(in.record(), 4, &answer), (Bytes{0, 0, 0, 0}));
+    EXPECT_EQ(answer, 0);
+    EXPECT_TRUE(in.overran());
+}
+
+TEST(TextStreams, ALineWrittenShortReadsBackInALongerRecord) {
+    TextSaveStream out;
+    write(out.record(), std::string("1 0\0\0\0\0\0", 8));
+    write(out.record(), std::string("//comment") + std::string(247, '\0'));
+
+    TextLoadStream in(out.lines());
+    Bytes first = read(in.record(), 256);
+    EXPECT_EQ(Bytes(first.begin(), first.begin() + 4), (Bytes{'1', ' ', '0', 0}));
+    EXPECT_EQ(Bytes(first.begin() + 4, first.end()), Bytes(252, 0));
+    Bytes second = read(in.record(), 256);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(second.data())), "//comment");
+}
+
+TEST(TextStreams, ABlockSurvivesAFileOneRecordPerLine) {
+    TextSaveStream out;
+    write(out.record(), std::string("1.5 2\0", 6));
+    write(out.record(), std::string("//", 2));
+    write(out.record(), std::string("\0", 1));
+    write(out.record(), std::string("0 1"));
+    TemporaryFile file("text_block.txt");
+    out.saveTo(file.path);
+    EXPECT_EQ(file.contents(), "1.5 2\n//\n\n0 1\n");
+
+    TextLoadStream in = TextLoadStream::fromFile(file.path);
+    EXPECT_EQ(read(in.record(), 6), bytesOf(std::string("1.5 2\0", 6)));
+    EXPECT_EQ(read(in.record(), 3), bytesOf(std::string("//\0", 3)));
+    EXPECT_EQ(read(in.record(), 1), Bytes{0});
+    EXPECT_EQ(read(in.record(), 4), bytesOf(std::string("0 1\0", 4)));
+    EXPECT_FALSE(in.overran());
+    read(in.record(), 4);
+    EXPECT_TRUE(in.overran()) << "the file's closing line break ends the last record";
+}
+
+TEST(TextStreams, AFileWithCarriageReturnsOrNoClosingBreakReadsTheSame) {
+    TemporaryFile file("hand_written.txt");
+    {
+        std::ofstream text(file.path, std::ios::binary);
+        text << "3 0.03\r\n//note\r\nlast";
+    }
+    TextLoadStream in = TextLoadStream::fromFile(file.path);
+    EXPECT_EQ(read(in.record(), 7), bytesOf(std::string("3 0.03\0", 7)));
+    EXPECT_EQ(read(in.record(), 7), bytesOf(std::string("//note\0", 7)));
+    EXPECT_EQ(read(in.record(), 5), bytesOf(std::string("last\0", 5)));
+    EXPECT_FALSE(in.overran());
+}
+
+TEST(TextStreams, ARecordThatCannotBeOneLineIsNotSaved) {
+    TextSaveStream out;
+    write(out.record(), std::string("two\nlines"));
+    TemporaryFile file("refused.txt");
+    EXPECT_THROW(out.saveTo(file.path), std::invalid_argument);
+}
+
+TEST(Streams, MissingFilesAreReportedByName) {
+    const std::string path = ::testing::TempDir() + "no_such_settings_file";
+    try {
+        BinaryLoadStream::fromFile(path);
+        FAIL() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find(path), std::string::npos);
+    }
+    EXPECT_THROW(TextLoadStream::fromFile(path), std::runtime_error);
+    EXPECT_THROW(BinarySaveStream().saveTo(::testing::TempDir() + "no_such_folder/x.bin"),
+                 std::runtime_error);
+}
+
+}  // namespace
