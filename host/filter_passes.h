@@ -30,8 +30,8 @@ struct FilterPassLog {
 void runPixelFilter(const PixelFilterHandler& handler, void* instance, const FrameBuffers& source,
                     FrameBuffers& output, const FilterPassOptions& options, FilterPassLog& log);
 
-// Runs the image filter's process once; output starts as a copy of source. withMonitor false
-// hands the filter a frame without a monitor.
+// Runs the image filter's process once. The output starts cleared to zero, so what the filter did
+// not write shows; withMonitor false hands the filter a frame without a monitor.
 void runImageFilter(const ImageFilterHandler& handler, void* instance, const FrameBuffers& source,
                     FrameBuffers& output, double time, bool withMonitor,
                     const FilterPassOptions& options, FilterPassLog& log);
