@@ -56,22 +56,9 @@ ItemId findItemByName(const String& name, const LWItemInfo* info, int type) {
 
 void passThroughImage(const FilterFrame* frame) {
     if (frame == nullptr) return;
-    ProgressMonitor* monitor = frame->monitor;
-    if (monitor != nullptr) monitor->init(monitor->data, frame->height);
-    for (int y = 0; y < frame->height; ++y) {
-        const unsigned char* red = frame->row(bufferRed, y);
-        const unsigned char* green = frame->row(bufferGreen, y);
-        const unsigned char* blue = frame->row(bufferBlue, y);
-        const unsigned char* alpha = frame->row(bufferAlpha, y);
-        // A host that has no row to give leaves that row of the output as it is.
-        if (red != nullptr && green != nullptr && blue != nullptr && alpha != nullptr) {
-            for (int x = 0; x < frame->width; ++x) {
-                const unsigned char rgb[3] = {red[x], green[x], blue[x]};
-                frame->setRGB(x, y, rgb);
-                frame->setAlpha(x, y, alpha[x]);
-            }
-        }
-        if (y % 10 == 0 && monitor != nullptr) monitor->step(monitor->data, 10);
-    }
-    if (monitor != nullptr) monitor->done(monitor->data);
+    mapEveryPixel(*frame, [](const unsigned char in[3], unsigned char out[3]) {
+        out[0] = in[0];
+        out[1] = in[1];
+        out[2] = in[2];
+    });
 }

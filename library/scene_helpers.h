@@ -27,7 +27,35 @@ ItemId findItemByName(const String& name, const LWItemInfo* info, int type);
 
 // ---- Image filters ----------------------------------------------------------------------------
 
-// Writes the frame to the output unchanged, reporting progress as every image filter does: init
-// with the height, step(10) after each row that is a multiple of 10 (so 3 steps for 25 rows),
-// done.
+// The one pass of an image filter that works pixel by pixel, in the order every such filter
+// keeps: the monitor (when there is one) is initialised with the height; for each row from the
+// top the red, green, blue and alpha rows are fetched, each pixel's colour goes through
+// recolour(const unsigned char in[3], unsigned char out[3]) and is set with setRGB, its alpha
+// is set unchanged; after each row that is a multiple of 10 the monitor steps 10 (so 3 steps for
+// 25 rows); done at the end. A row the host cannot give is left as it is.
+template <class Recolour>
+void mapEveryPixel(const FilterFrame& frame, Recolour&& recolour) {
+    ProgressMonitor* monitor = frame.monitor;
+    if (monitor != nullptr) monitor->init(monitor->data, frame.height);
+    for (int y = 0; y < frame.height; ++y) {
+        const unsigned char* red = frame.row(bufferRed, y);
+        const unsigned char* green = frame.row(bufferGreen, y);
+        const unsigned char* blue = frame.row(bufferBlue, y);
+        const unsigned char* alpha = frame.row(bufferAlpha, y);
+        if (red != nullptr && green != nullptr && blue != nullptr && alpha != nullptr) {
+            for (int x = 0; x < frame.width; ++x) {
+                const unsigned char in[3] = {red[x], green[x], blue[x]};
+                unsigned char out[3];
+                recolour(in, out);
+                frame.setRGB(x, y, out);
+                frame.setAlpha(x, y, alpha[x]);
+            }
+        }
+        if (y % 10 == 0 && monitor != nullptr) monitor->step(monitor->data, 10);
+    }
+    if (monitor != nullptr) monitor->done(monitor->data);
+}
+
+// Writes the frame to the output unchanged, with the progress of mapEveryPixel. Nothing for a
+// null frame.
 void passThroughImage(const FilterFrame* frame);
