@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/globals.h"
+#include "host/images.h"
 #include "host/loader.h"
 
 class StandInHost {
@@ -24,6 +25,8 @@ public:
 
     GlobalRegistry globals;
     MessageLog messages;
+    // "LW Image List". Entries a module loaded and never cleared are reported when the host ends.
+    ImageList images;
 
 private:
     StandInHost* previous = nullptr;
