@@ -20,9 +20,15 @@ StandInHost::StandInHost() : previous(currentHost) {
     currentHost = this;
     globals.provide(productInfoGlobal, &productInfo);
     globals.provide(infoMessagesGlobal, MessageLog::table());
+    globals.provide(imageListGlobal, ImageList::table());
 }
 
-StandInHost::~StandInHost() { currentHost = previous; }
+StandInHost::~StandInHost() {
+    for (const std::string& path : images.leftLoaded()) {
+        std::fprintf(stderr, "vela-host: image left loaded: %s\n", path.c_str());
+    }
+    currentHost = previous;
+}
 
 StandInHost& StandInHost::current() {
     if (currentHost == nullptr) {

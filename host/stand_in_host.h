@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/globals.h"
+#include "host/images.h"
 #include "host/loader.h"
 
 class StandInHost {
@@ -25,6 +26,8 @@ public:
 
     GlobalRegistry globals;
     MessageLog messages;
+    // "LW Image List". Entries a module loaded and never cleared are reported when the host ends.
+    ImageList images;
 
     // Globals that modules serve ("VelaTools_Services"): each name is answered by the Global
     // server of the first loaded module that answers it, for as long as that module stays
