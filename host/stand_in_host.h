@@ -2,11 +2,13 @@
 // to modules take no context, so one host is current at a time and they reach it here.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "host/globals.h"
+#include "host/images.h"
 #include "host/loader.h"
 
 class StandInHost {
@@ -24,7 +26,20 @@ public:
 
     GlobalRegistry globals;
     MessageLog messages;
+    // "LW Image List". Entries a module loaded and never cleared are reported when the host ends.
+    ImageList images;
+
+    // Globals that modules serve ("VelaTools_Services"): each name is answered by the Global
+    // server of the first loaded module that answers it, for as long as that module stays
+    // loaded, unless a scene or test names another module to serve it.
+    void serveGlobalsOf(const Module& module, bool replacing = false);
+    // The module is going: the names it served are answered by nobody.
+    void withdrawGlobalsOf(const Module& module);
+    // The loader's calls, made whether or not a host is running.
+    static void moduleLoaded(const Module& module);
+    static void moduleUnloading(const Module& module);
 
 private:
     StandInHost* previous = nullptr;
+    std::map<std::string, const Module*> moduleGlobals;
 };

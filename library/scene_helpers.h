@@ -1,5 +1,5 @@
-// Free functions over the host's item queries that several effects share, and the image filters'
-// pass-through of a frame.
+// Free functions over the host's item queries and directions that several effects share, and the
+// image filters' pass-through of a frame.
 #pragma once
 
 #include "library/host_interface.h"
@@ -24,6 +24,16 @@ void accumulatedRotation(GlobalFunc* gf, ItemId item, double time, double out[3]
 // The first item of the type (0 objects, 1 lights, 2 cameras), in scene order, whose name is
 // exactly name; 0 when there is none, info is null or name is empty.
 ItemId findItemByName(const String& name, const LWItemInfo* info, int type);
+
+// ---- Heading and pitch of a direction ---------------------------------------------------------
+// Single precision on purpose: the image map's projections are computed in floats, and their
+// angles must round the same way.
+
+// The heading of (x, y, z) about the Y axis; y is not used. Nothing when h is null.
+void heading(float x, float y, float z, float* h);
+
+// The heading as above, and the pitch above the XZ plane. Nothing when h or p is null.
+void headingPitch(float x, float y, float z, float* h, float* p);
 
 // ---- Image filters ----------------------------------------------------------------------------
 

@@ -63,7 +63,7 @@ void* lookup(const char* global, int use) {
     return &itemInfo;
 }
 
-struct SceneHelpers : ::testing::Test {
+struct SceneItems : ::testing::Test {
     void SetUp() override {
         itemInfoPresent = true;
         uses.clear();
@@ -72,7 +72,7 @@ struct SceneHelpers : ::testing::Test {
 
 // ---- Items ------------------------------------------------------------------------------------
 
-TEST_F(SceneHelpers, OnlyTheScenesObjectsAreSceneObjects) {
+TEST_F(SceneItems, OnlyTheScenesObjectsAreSceneObjects) {
     FakeItem preview = {"Preview", itemObject, nullptr, {0, 0, 0}};
     struct Case {
         const char* what;
@@ -95,7 +95,7 @@ TEST_F(SceneHelpers, OnlyTheScenesObjectsAreSceneObjects) {
     for (int use : uses) EXPECT_EQ(use, globalTransient);
 }
 
-TEST_F(SceneHelpers, RotationAddsEachAncestorsAnglesComponentByComponent) {
+TEST_F(SceneItems, RotationAddsEachAncestorsAnglesComponentByComponent) {
     double out[3];
     sumRotation(lookup, &items[0], 0.5, out);
     EXPECT_DOUBLE_EQ(out[0], 0.6);
@@ -117,7 +117,7 @@ TEST_F(SceneHelpers, RotationAddsEachAncestorsAnglesComponentByComponent) {
     }
 }
 
-TEST_F(SceneHelpers, RotationFormsDifferOnlyInWhatTheyLeaveWhenTheyCannotRun) {
+TEST_F(SceneItems, RotationFormsDifferOnlyInWhatTheyLeaveWhenTheyCannotRun) {
     struct Case {
         const char* what;
         void (*call)(double out[3]);
@@ -149,7 +149,7 @@ TEST_F(SceneHelpers, RotationFormsDifferOnlyInWhatTheyLeaveWhenTheyCannotRun) {
     accumulatedRotationOf(&itemInfo, &items[2], 0, nullptr);
 }
 
-TEST_F(SceneHelpers, FindsTheFirstItemOfTheTypeByItsExactName) {
+TEST_F(SceneItems, FindsTheFirstItemOfTheTypeByItsExactName) {
     struct Case {
         const char* name;
         int type;
@@ -166,6 +166,42 @@ TEST_F(SceneHelpers, FindsTheFirstItemOfTheTypeByItsExactName) {
         EXPECT_EQ(findItemByName(c.name, &itemInfo, c.type), c.expected);
     }
     EXPECT_EQ(findItemByName("Rig", nullptr, itemObject), nullptr);
+}
+
+// ---- Heading and pitch ------------------------------------------------------------------------
+
+constexpr float pi = 3.14159265358979f;
+
+TEST(SceneHelpers, HeadingAndPitchOfADirection) {
+    const struct {
+        float x, y, z;
+        float heading, pitch;
+    } cases[] = {
+        {0, 5, 1, 0, 1.373400766f},  // y plays no part in the heading
+        {1, 0, 0, -pi / 2, 0},
+        {-1, 0, 0, pi / 2, 0},
+        {0, 0, -1, pi, 0},
+        {1, 0, -1, pi + pi / 4, 0},
+        {1, 0, 1, -pi / 4, 0},
+        {0, 1, 0, 0, pi / 2},
+        {0, -2, 0, 0, -pi / 2},
+        {0, 0, 0, 0, 0},
+        {3, 4, -4, pi + 0.643501109f, 0.6747409422f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << ", " << c.z);
+        float h = -9, p = -9;
+        heading(c.x, c.y, c.z, &h);
+        EXPECT_FLOAT_EQ(h, c.heading);
+        h = -9;
+        headingPitch(c.x, c.y, c.z, &h, &p);
+        EXPECT_FLOAT_EQ(h, c.heading);
+        EXPECT_FLOAT_EQ(p, c.pitch);
+    }
+    float h = -9;
+    heading(1, 0, 1, nullptr);
+    headingPitch(1, 0, 1, &h, nullptr);
+    EXPECT_EQ(h, -9) << "nothing is written without both outputs";
 }
 
 // ---- Pass-through -----------------------------------------------------------------------------
