@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "host/stand_in_host.h"
+
 namespace {
 // A list without its empty record would run on into whatever follows it; past this many
 // records the module is taken to have none.
@@ -52,6 +54,7 @@ Module::Module(const std::string& nameOrPath) : file(modulePath(nameOrPath)) {
 
 Module::~Module() {
     if (module != nullptr && module->shutdown != nullptr) module->shutdown();
+    if (StandInHost* host = StandInHost::running()) host->envelopes.moduleUnloaded();
 }
 
 const ServerEntry* Module::find(std::string_view className, std::string_view name) const {

@@ -20,6 +20,7 @@ StandInHost::StandInHost() : previous(currentHost) {
     currentHost = this;
     globals.provide(productInfoGlobal, &productInfo);
     globals.provide(infoMessagesGlobal, MessageLog::table());
+    globals.provide(envelopeHandlerGlobal, EnvelopeHandler::table());
 }
 
 StandInHost::~StandInHost() { currentHost = previous; }
@@ -31,5 +32,7 @@ StandInHost& StandInHost::current() {
     }
     return *currentHost;
 }
+
+StandInHost* StandInHost::running() { return currentHost; }
 
 GlobalFunc* StandInHost::globalFunc() { return lookupGlobal; }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/envelopes.h"
 #include "host/globals.h"
 #include "host/loader.h"
 
@@ -19,11 +20,15 @@ public:
     // The host that the modules' calls reach; there is always one while a module runs.
     static StandInHost& current();
 
+    // The current host, or null while none runs.
+    static StandInHost* running();
+
     // The GlobalFunc handed to every activation.
     static GlobalFunc* globalFunc();
 
     GlobalRegistry globals;
     MessageLog messages;
+    EnvelopeHandler envelopes;
 
 private:
     StandInHost* previous = nullptr;
