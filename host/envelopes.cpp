@@ -25,18 +25,26 @@ constexpr std::uint32_t mostKeys = 1 << 16;
 // Evaluation looks keys up by time.
 void sortKeys(std::vector<EnvelopeChannel>& channels) {
     for (EnvelopeChannel& channel : channels) {
-        std::stable_sort(channel.begin(), channel.end(),
-                         [](const EnvelopeKey& a, const EnvelopeKey& b) { return a.time < b.time; });
+        std::stable_sort(
+            channel.begin(), channel.end(),
+            [](const EnvelopeKey& a, const EnvelopeKey& b) { return a.time < b.time; });
     }
 }
 
-EnvelopeHandle handleOf(std::uintptr_t number) { return reinterpret_cast<EnvelopeHandle>(number); }
-std::uintptr_t numberOf(EnvelopeHandle handle) { return reinterpret_cast<std::uintptr_t>(handle); }
-std::string named(EnvelopeHandle handle) { return "envelope " + std::to_string(numberOf(handle)); }
+EnvelopeHandle handleOf(std::uintptr_t number) {
+    return reinterpret_cast<EnvelopeHandle>(number);
+}
+std::uintptr_t numberOf(EnvelopeHandle handle) {
+    return reinterpret_cast<std::uintptr_t>(handle);
+}
+std::string named(EnvelopeHandle handle) {
+    return "envelope " + std::to_string(numberOf(handle));
+}
 
 void writeBigEndian(const SaveStream* out, std::uint64_t value, int count) {
     unsigned char bytes[8];
-    for (int i = 0; i < count; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * (count - 1 - i)));
+    for (int i = 0; i < count; ++i)
+        bytes[i] = static_cast<unsigned char>(value >> (8 * (count - 1 - i)));
     out->write(out->data, bytes, count);
 }
 
@@ -134,19 +142,31 @@ bool loadText(Envelope& into, const LoadStream* in) {
 }
 
 // ---- The table the modules are handed ----------------------------------------------------------
-EnvelopeHandler& handler() { return StandInHost::current().envelopes; }
+EnvelopeHandler& handler() {
+    return StandInHost::current().envelopes;
+}
 
-EnvelopeHandle createCall(std::intptr_t) { return handler().createForModule(); }
-void destroyCall(EnvelopeHandle envelope) { handler().destroy(envelope); }
-void copyCall(EnvelopeHandle from, EnvelopeHandle to) { handler().copy(from, to); }
+EnvelopeHandle createCall(std::intptr_t) {
+    return handler().createForModule();
+}
+void destroyCall(EnvelopeHandle envelope) {
+    handler().destroy(envelope);
+}
+void copyCall(EnvelopeHandle from, EnvelopeHandle to) {
+    handler().copy(from, to);
+}
 void evaluateCall(EnvelopeHandle envelope, double time, double* out) {
     handler().evaluate(envelope, time, out);
 }
 int editCall(EnvelopeHandle envelope, const EnvelopeDesc* desc) {
     return handler().edit(envelope, desc);
 }
-void loadCall(EnvelopeHandle envelope, const LoadStream* in) { handler().load(envelope, in); }
-void saveCall(EnvelopeHandle envelope, const SaveStream* out) { handler().save(envelope, out); }
+void loadCall(EnvelopeHandle envelope, const LoadStream* in) {
+    handler().load(envelope, in);
+}
+void saveCall(EnvelopeHandle envelope, const SaveStream* out) {
+    handler().save(envelope, out);
+}
 }  // namespace
 
 double Envelope::valueAt(std::size_t channel, double time) const {
@@ -154,16 +174,17 @@ double Envelope::valueAt(std::size_t channel, double time) const {
     const EnvelopeChannel& keys = channels[channel];
     if (time <= keys.front().time) return keys.front().value;
     if (time >= keys.back().time) return keys.back().value;
-    const auto after = std::upper_bound(keys.begin(), keys.end(), time,
-                                        [](double t, const EnvelopeKey& key) { return t < key.time; });
+    const auto after =
+        std::upper_bound(keys.begin(), keys.end(), time,
+                         [](double t, const EnvelopeKey& key) { return t < key.time; });
     const EnvelopeKey& left = *(after - 1);
     const EnvelopeKey& right = *after;
     return left.value + (time - left.time) / (right.time - left.time) * (right.value - left.value);
 }
 
 EnvelopeFuncs* EnvelopeHandler::table() {
-    static EnvelopeFuncs funcs{nullptr,      createCall, destroyCall, copyCall, nullptr,
-                               nullptr,      evaluateCall, editCall,  loadCall, saveCall};
+    static EnvelopeFuncs funcs{nullptr, createCall,   destroyCall, copyCall, nullptr,
+                               nullptr, evaluateCall, editCall,    loadCall, saveCall};
     return &funcs;
 }
 
@@ -180,8 +201,10 @@ EnvelopeHandle EnvelopeHandler::create(std::vector<EnvelopeChannel> channels) {
 }
 
 EnvelopeHandle EnvelopeHandler::createForModule() {
-    return add({0, std::vector<EnvelopeChannel>(static_cast<std::size_t>(std::max(channelsOnCreate, 0))),
-                false});
+    if (createAnswersNone) return nullptr;
+    return add(
+        {0, std::vector<EnvelopeChannel>(static_cast<std::size_t>(std::max(channelsOnCreate, 0))),
+         false});
 }
 
 Envelope* EnvelopeHandler::find(EnvelopeHandle envelope) {

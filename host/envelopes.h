@@ -86,6 +86,8 @@ public:
     const std::vector<std::string>& errors() const { return faults; }
 
     int channelsOnCreate = 1;
+    // A host out of envelopes: the module's create answers 0.
+    bool createAnswersNone = false;
 
 private:
     EnvelopeHandle add(Envelope envelope);

@@ -18,7 +18,9 @@ double rampBetween(double v, double lo, double hi, double a, double b) {
     return a + (v - lo) / (lo - hi) * (a - b);
 }
 
-double biasCurve(double x, double m) { return std::pow(x, std::log(m) * (-1 / 0.69314718)); }
+double biasCurve(double x, double m) {
+    return std::pow(x, std::log(m) * (-1 / 0.69314718));
+}
 
 double gainCurve(double a, double g) {
     if (a < 0.5) return biasCurve(2 * a, 1 - g) / 2;

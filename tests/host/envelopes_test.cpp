@@ -33,7 +33,8 @@ protected:
 };
 
 TEST_F(Envelopes, EvaluateIsLinearBetweenKeysConstantOutsideAndWritesOneDoublePerChannel) {
-    const EnvelopeHandle handle = createEnvelope({{{2, 10}, {1, 0}}, {{0, 5}}});  // keys in any order
+    const EnvelopeHandle handle =
+        createEnvelope({{{2, 10}, {1, 0}}, {{0, 5}}});  // keys in any order
     const struct {
         double time, first;
     } cases[] = {{0, 0}, {1, 0}, {1.25, 2.5}, {1.5, 5}, {2, 10}, {7, 10}};
@@ -161,7 +162,8 @@ TEST_F(Envelopes, EditAnswersFromTheScriptAndRecordsTheDescription) {
     host.envelopes.scriptEdit({7, edited});
     host.envelopes.scriptEdit({1, std::nullopt});
     PanelFuncs* panels = reinterpret_cast<PanelFuncs*>(0x1234);
-    const EnvelopeDesc desc{panels, "Glow Colour", {{"Red", 0, 1}, {"Green", 0, 2}, {nullptr, 0, 0}}};
+    const EnvelopeDesc desc{
+        panels, "Glow Colour", {{"Red", 0, 1}, {"Green", 0, 2}, {nullptr, 0, 0}}};
 
     EXPECT_EQ(funcs().edit(handle, &desc), -1);
     EXPECT_EQ(funcs().edit(handle, &desc), 0);

@@ -35,8 +35,8 @@ TEST(Curves, SoftLimitWithoutARoomAboveZeroIsZeroNotNaN) {
 TEST(Curves, RampBetweenRunsFromAAtLoToBAtHi) {
     const struct {
         double v, lo, hi, a, b, expected;
-    } cases[] = {{1, 1, 3, 10, 20, 10},  {3, 1, 3, 10, 20, 20},   {2, 1, 3, 10, 20, 15},
-                 {0, 1, 3, 10, 20, 10},  {4, 1, 3, 10, 20, 20},   {nan, 1, 3, 10, 20, 10},
+    } cases[] = {{1, 1, 3, 10, 20, 10},     {3, 1, 3, 10, 20, 20}, {2, 1, 3, 10, 20, 15},
+                 {0, 1, 3, 10, 20, 10},     {4, 1, 3, 10, 20, 20}, {nan, 1, 3, 10, 20, 10},
                  {2.5, 1, 3, 20, 10, 12.5}, {1, 1, 1, 10, 20, 10}, {2, 1, 1, 10, 20, 20}};
     for (const auto& c : cases) {
         EXPECT_DOUBLE_EQ(rampBetween(c.v, c.lo, c.hi, c.a, c.b), c.expected) << c.v;

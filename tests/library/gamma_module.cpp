@@ -1,9 +1,9 @@
 // A module of the tests' own that serves the library's gamma functions as a Global, so each test
 // gets the gamma of a fresh module load, as an effect module would.
+#include "tests/library/gamma_module.h"
 #include "library/curves.h"
 #include "library/module_frame.h"
 #include "library/platform/export.h"
-#include "tests/library/gamma_module.h"
 
 namespace {
 const GammaFunctions gammaFunctions{gammaEncode, gammaDecode, gammaEncodeColor, gammaBrightness};
