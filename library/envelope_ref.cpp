@@ -98,7 +98,8 @@ HostControl* EnvelopeRef::makeButton(const char* label, PanelFuncs* panels, Pane
     if (x != 0) setInt(control, controlX, x);
     if (y != 0) setInt(control, controlY, y);
     setInt(control, controlUserData, reinterpret_cast<std::intptr_t>(this));
-    setInt(control, controlEventCallback, reinterpret_cast<std::intptr_t>(&editEvent));
+    setInt(control, controlEventCallback,
+           reinterpret_cast<std::intptr_t>(static_cast<ControlEventFunc*>(editEvent)));
     setInt(control, controlValue, hasEnvelope() ? 1 : 0);
     return control;
 }
