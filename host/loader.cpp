@@ -50,11 +50,12 @@ Module::Module(const std::string& nameOrPath) : file(modulePath(nameOrPath)) {
                         record->activate});
     }
     if (module->startup() == 0) throw ModuleError(file + ": start-up answered 0");
+    StandInHost::moduleLoaded(*this);
 }
 
 Module::~Module() {
+    StandInHost::moduleUnloading(*this);
     if (module != nullptr && module->shutdown != nullptr) module->shutdown();
-    if (StandInHost* host = StandInHost::running()) host->envelopes.moduleUnloaded();
 }
 
 const ServerEntry* Module::find(std::string_view className, std::string_view name) const {
