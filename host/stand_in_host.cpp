@@ -20,6 +20,7 @@ StandInHost::StandInHost() : previous(currentHost) {
     currentHost = this;
     globals.provide(productInfoGlobal, &productInfo);
     globals.provide(infoMessagesGlobal, MessageLog::table());
+    globals.provide(envelopeHandlerGlobal, EnvelopeHandler::table());
     globals.provide(imageListGlobal, ImageList::table());
 }
 
@@ -73,4 +74,5 @@ void StandInHost::moduleUnloading(const Module& module) {
     for (StandInHost* host = currentHost; host != nullptr; host = host->previous) {
         host->withdrawGlobalsOf(module);
     }
+    if (currentHost != nullptr) currentHost->envelopes.moduleUnloaded();
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/envelopes.h"
 #include "host/globals.h"
 #include "host/images.h"
 #include "host/loader.h"
@@ -26,6 +27,8 @@ public:
 
     GlobalRegistry globals;
     MessageLog messages;
+    // "EnvelopeHandler". A module's envelope still alive when a module unloads is an error.
+    EnvelopeHandler envelopes;
     // "LW Image List". Entries a module loaded and never cleared are reported when the host ends.
     ImageList images;
 
