@@ -176,8 +176,10 @@ Renderer::~Renderer() {
         for (ShaderUse& use : uses) use.effect->cleanup();
     }
     for (auto& filter : pixelFilters) filter->cleanup();
-    // The table belongs to a module about to be unloaded.
-    if (servedProbeService) host_.globals.provide(velaServicesGlobal, nullptr);
+}
+
+Renderer::ServedGlobal::~ServedGlobal() {
+    if (globals != nullptr) globals->provide(velaServicesGlobal, nullptr);
 }
 
 const Module* Renderer::module(const std::string& name) const {
@@ -196,7 +198,13 @@ std::unique_ptr<Effect> Renderer::makeEffect(const EffectUse& use, EffectClass k
         log_.notes.push_back(effect->label() + ": the activation left no create slot; " +
                              "the effect does nothing");
     }
-    if (!use.settingsFile.empty()) effect->load(scene_.pathOf(use.settingsFile), use.settingsMode);
+    if (!use.settingsFile.empty()) {
+        try {
+            effect->load(scene_.pathOf(use.settingsFile), use.settingsMode);
+        } catch (const std::runtime_error& failure) {
+            throw EffectError(effect->label() + ": " + failure.what());
+        }
+    }
     return effect;
 }
 
@@ -209,7 +217,7 @@ void Renderer::serveProbeService() {
                 activateOK &&
             record.data != nullptr) {
             host_.globals.provide(velaServicesGlobal, record.data);
-            servedProbeService = true;
+            probeService.globals = &host_.globals;
             return;
         }
     }

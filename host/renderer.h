@@ -104,8 +104,16 @@ private:
     double cast(const Ray& ray);
     double shade(const Ray& ray, ShadingSample& out);
 
+    // A global served from a module's table, taken back before the module is unloaded (also
+    // when setting up fails half way).
+    struct ServedGlobal {
+        GlobalRegistry* globals = nullptr;
+        ~ServedGlobal();
+    };
+
     const Scene& scene_;
     std::vector<std::unique_ptr<Module>> modules;
+    ServedGlobal probeService;
     SceneServices services;
     StandInHost& host_;
     std::vector<std::vector<ShaderUse>> shaders;                // per surface, in order
@@ -117,5 +125,4 @@ private:
     Context context;
     double time = 0;
     RenderLog log_;
-    bool servedProbeService = false;
 };

@@ -435,6 +435,26 @@ TEST(Renderer, CameraRaysStartAtTheCameraAndTurnWithIt) {
     }
 }
 
+TEST(Renderer, TheFirstModuleWhoseGlobalAnswersServesTheProbeServiceWhileItIsLoaded) {
+    TestModule test;
+    GlobalServiceRecord record{velaServicesGlobal, nullptr};
+    test.module.activate(globalClass, velaServicesGlobal, 1, StandInHost::globalFunc(), &record);
+    ASSERT_NE(record.data, nullptr);
+    // The landscape module serves the name too; its answer, or lack of one, comes first.
+    json scene = smallScene(1, 1);
+    scene["modules"] = {"VelaLandscape", testModule};
+    const Scene parsed = parseScene(scene.dump(), "test.json");
+    {
+        Renderer renderer(parsed, test.host);
+        void* served = test.host.globals.lookup(velaServicesGlobal, globalTransient);
+        GlobalServiceRecord landscape{velaServicesGlobal, nullptr};
+        renderer.module("VelaLandscape")
+            ->activate(globalClass, velaServicesGlobal, 1, StandInHost::globalFunc(), &landscape);
+        EXPECT_EQ(served, landscape.data != nullptr ? landscape.data : record.data);
+    }
+    EXPECT_EQ(test.host.globals.lookup(velaServicesGlobal, globalTransient), nullptr);
+}
+
 // ---- Scene files --------------------------------------------------------------------------------
 
 TEST(Scene, ABadSceneNamesTheFieldAndWhatWasExpected) {
