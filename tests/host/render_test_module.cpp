@@ -155,6 +155,10 @@ void shaderEvaluate(void* instance, ShadingSample* s) {
 const ShaderHandler shaderCallbacks = {create, destroy,  copy,           load,  save,       init,
                                        cleanup, newTime, shaderEvaluate, flags, description};
 
+// A shader whose activation fills create and destroy only: the host must call nothing else.
+const ShaderHandler sparseCallbacks = {create,  destroy, nullptr, nullptr, nullptr, nullptr,
+                                       nullptr, nullptr, nullptr, nullptr, nullptr};
+
 // ---- Pixel filter: each pixel inverted ---------------------------------------------------------
 
 void pixelEvaluate(void* instance, const PixelSample* pixel) {
@@ -212,6 +216,13 @@ const DisplacementHandler displacementCallbacks = {
 int activateShader(int version, GlobalFunc* gf, void* local, void*) {
     return activateHandler(acceptsExactly(2), version, gf, local, &shaderCallbacks);
 }
+int activateSparseShader(int version, GlobalFunc* gf, void* local, void*) {
+    return activateHandler(acceptsExactly(2), version, gf, local, &sparseCallbacks);
+}
+// A shader whose activation succeeds and fills no slot at all.
+int activateEmptyShader(int version, GlobalFunc* gf, void* local, void*) {
+    return activateHandler<ShaderHandler>(acceptsExactly(2), version, gf, local, nullptr);
+}
 int activatePixelFilter(int version, GlobalFunc* gf, void* local, void*) {
     return activateHandler(acceptsExactly(3), version, gf, local, &pixelCallbacks);
 }
@@ -232,6 +243,8 @@ int activateServices(int version, GlobalFunc*, void* local, void*) {
 
 const ServerRecord servers[] = {
     {shaderHandlerClass, "RenderTest_Shader", activateShader},
+    {shaderHandlerClass, "RenderTest_Sparse", activateSparseShader},
+    {shaderHandlerClass, "RenderTest_Empty", activateEmptyShader},
     {pixelFilterHandlerClass, "RenderTest_PixelFilter", activatePixelFilter},
     {imageFilterHandlerClass, "RenderTest_ImageFilter", activateImageFilter},
     {displacementHandlerClass, "RenderTest_Displacement", activateDisplacement},

@@ -435,6 +435,52 @@ TEST(Renderer, CameraRaysStartAtTheCameraAndTurnWithIt) {
     }
 }
 
+TEST(Renderer, SlotsTheActivationLeftEmptyAreNeverCalled) {
+    TestModule test;
+    // A shader with create and destroy only, and one with no slot at all.
+    json scene = smallScene(2, 1);
+    scene["surfaces"] = {{{"name", "Ball"},
+                          {"shaders",
+                           {{{"module", testModule}, {"server", "RenderTest_Sparse"}},
+                            {{"module", testModule}, {"server", "RenderTest_Empty"}}}}}};
+    add(scene, sphere("Ball", "Ball", {0, 0, 3}, 2));
+    const Rendered rendered = render(scene);
+    EXPECT_EQ(test.calls(), (std::vector<std::string>{"create 0", "destroy 0"}));
+    EXPECT_EQ(rgba(rendered.frame, 1, 1)[3], 255);
+    EXPECT_THAT(rendered.log.notes,
+                ElementsAre(HasSubstr("surfaces[0].shaders[1] RenderTest_Empty")));
+}
+
+TEST(Renderer, ASetUpFaultNamesTheEffectAndWhatWentWrong) {
+    struct Case {
+        const char* what;
+        json shader;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no such server", {{"module", testModule}, {"server", "RenderTest_Nothing"}},
+         "surfaces[0].shaders[0] RenderTest_Nothing: "},
+        {"a version the server refuses",
+         {{"module", testModule}, {"server", "RenderTest_Shader"}, {"version", 3}},
+         "RenderTest_Shader refused activation at version 3 (answered 1)"},
+        {"a settings file that is not there",
+         {{"module", testModule}, {"server", "RenderTest_Shader"}, {"settings", "missing.blk"}},
+         "surfaces[0].shaders[0] RenderTest_Shader: cannot read the settings file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestModule test;
+        json scene = smallScene(1, 1);
+        scene["surfaces"] = {{{"name", "Ball"}, {"shaders", {c.shader}}}};
+        try {
+            render(scene);
+            ADD_FAILURE() << "the render went ahead";
+        } catch (const EffectError& error) {
+            EXPECT_THAT(error.what(), HasSubstr(c.message));
+        }
+    }
+}
+
 TEST(Renderer, TheFirstModuleWhoseGlobalAnswersServesTheProbeServiceWhileItIsLoaded) {
     TestModule test;
     GlobalServiceRecord record{velaServicesGlobal, nullptr};
