@@ -20,8 +20,8 @@ void demoSceneFrame(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(renderer.renderFrame(scene.firstFrame));
     }
-    state.counters["rays"] = benchmark::Counter(static_cast<double>(renderer.log().rays),
-                                                benchmark::Counter::kIsRate);
+    state.counters["rays"] =
+        benchmark::Counter(static_cast<double>(renderer.log().rays), benchmark::Counter::kIsRate);
 }
 BENCHMARK(demoSceneFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 

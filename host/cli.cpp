@@ -88,7 +88,8 @@ std::string outputFor(const std::string& output, int frame, bool several) {
     if (!several) return output;
     const std::size_t dot = output.find_last_of('.');
     const std::size_t slash = output.find_last_of("/\\");
-    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const bool hasExtension =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash);
     char number[16];
     std::snprintf(number, sizeof number, "_%04d", frame);
     return hasExtension ? output.substr(0, dot) + number + output.substr(dot) : output + number;
@@ -108,7 +109,9 @@ int render(const RenderRequest& request) {
     }
     std::size_t errorsShown = 0;
     for (int frame = first; frame <= last; ++frame) {
-        if (several) std::fprintf(stderr, "frame %d (%d of %d)\n", frame, frame - first + 1, last - first + 1);
+        if (several)
+            std::fprintf(stderr, "frame %d (%d of %d)\n", frame, frame - first + 1,
+                         last - first + 1);
         const FrameBuffers picture = renderer.renderFrame(frame);
         const auto& errors = renderer.log().errors;
         for (; errorsShown < errors.size(); ++errorsShown) {

@@ -7,10 +7,14 @@
 
 const char* handlerClassOf(EffectClass kind) {
     switch (kind) {
-        case EffectClass::pixelFilter: return pixelFilterHandlerClass;
-        case EffectClass::imageFilter: return imageFilterHandlerClass;
-        case EffectClass::displacement: return displacementHandlerClass;
-        case EffectClass::shader: break;
+        case EffectClass::pixelFilter:
+            return pixelFilterHandlerClass;
+        case EffectClass::imageFilter:
+            return imageFilterHandlerClass;
+        case EffectClass::displacement:
+            return displacementHandlerClass;
+        case EffectClass::shader:
+            break;
     }
     return shaderHandlerClass;
 }
@@ -55,7 +59,8 @@ void Effect::load(const std::string& path, StreamMode mode) {
 
 // Shaders and pixel filters share the slots before evaluate.
 int Effect::init() {
-    const bool hasInit = effectClass == EffectClass::shader || effectClass == EffectClass::pixelFilter;
+    const bool hasInit =
+        effectClass == EffectClass::shader || effectClass == EffectClass::pixelFilter;
     if (handle == nullptr || !hasInit || table.shader.init == nullptr) return 0;
     return table.shader.init(handle);
 }
@@ -98,7 +103,8 @@ int Effect::flags() const {
 }
 
 void Effect::evaluate(ShadingSample* sample) const {
-    if (handle != nullptr && effectClass == EffectClass::shader && table.shader.evaluate != nullptr) {
+    if (handle != nullptr && effectClass == EffectClass::shader &&
+        table.shader.evaluate != nullptr) {
         table.shader.evaluate(handle, sample);
     }
 }

@@ -15,9 +15,13 @@ Vector unit(Vector v) {
     return v;
 }
 
-Vector times(const Vector& a, const Vector& b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+Vector times(const Vector& a, const Vector& b) {
+    return {a.x * b.x, a.y * b.y, a.z * b.z};
+}
 
-Vector vectorOf(const double v[3]) { return {v[0], v[1], v[2]}; }
+Vector vectorOf(const double v[3]) {
+    return {v[0], v[1], v[2]};
+}
 
 std::uint8_t toByte(double v) {
     const double clamped = v < 0 ? 0 : v > 1 ? 1 : v;  // NaN goes to 0 as well
@@ -36,7 +40,7 @@ struct SampleField {
 };
 
 #define VELA_FIELD(label, member, flag) \
-    {label, offsetof(ShadingSample, member), sizeof(ShadingSample::member), flag}
+    { label, offsetof(ShadingSample, member), sizeof(ShadingSample::member), flag }
 // The cosine is missing on purpose: the refraction routine rewrites it on a back face. The shade
 // function is checked apart: a shader may clear it.
 const SampleField sampleFields[] = {
@@ -272,14 +276,16 @@ FrameBuffers Renderer::renderFrame(int frame) {
         buffers = std::move(output);
     };
     for (auto& filter : pixelFilters) {
-        pass(*filter, [&](Effect& f, FrameBuffers& out, const FilterPassOptions& o, FilterPassLog& l) {
-            runPixelFilter(f.pixelFilter(), f.instance(), buffers, out, o, l);
-        });
+        pass(*filter,
+             [&](Effect& f, FrameBuffers& out, const FilterPassOptions& o, FilterPassLog& l) {
+                 runPixelFilter(f.pixelFilter(), f.instance(), buffers, out, o, l);
+             });
     }
     for (auto& filter : imageFilters) {
-        pass(*filter, [&](Effect& f, FrameBuffers& out, const FilterPassOptions& o, FilterPassLog& l) {
-            runImageFilter(f.imageFilter(), f.instance(), buffers, out, time, true, o, l);
-        });
+        pass(*filter,
+             [&](Effect& f, FrameBuffers& out, const FilterPassOptions& o, FilterPassLog& l) {
+                 runImageFilter(f.imageFilter(), f.instance(), buffers, out, time, true, o, l);
+             });
     }
     return buffers;
 }
@@ -400,7 +406,8 @@ void Renderer::runShaders(int surface, ShadingSample& sample) {
     }
 }
 
-void Renderer::checkChanges(ShaderUse& use, const ShadingSample& before, const ShadingSample& after) {
+void Renderer::checkChanges(ShaderUse& use, const ShadingSample& before,
+                            const ShadingSample& after) {
     std::uint32_t bit = 1;
     for (const SampleField& field : sampleFields) {
         if ((use.flags & field.flag) == 0 && (use.reported & bit) == 0 &&
@@ -413,7 +420,8 @@ void Renderer::checkChanges(ShaderUse& use, const ShadingSample& before, const S
     }
     // The Landscape shader clears the shade function for objects outside the scene; nothing
     // else may be put there.
-    if (after.shade != before.shade && after.shade != nullptr && (use.reported & shadeFieldBit) == 0) {
+    if (after.shade != before.shade && after.shade != nullptr &&
+        (use.reported & shadeFieldBit) == 0) {
         use.reported |= shadeFieldBit;
         log_.errors.push_back(use.effect->label() + " changed the shade function");
     }

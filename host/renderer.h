@@ -116,8 +116,8 @@ private:
     ServedGlobal probeService;
     SceneServices services;
     StandInHost& host_;
-    std::vector<std::vector<ShaderUse>> shaders;                // per surface, in order
-    std::vector<std::unique_ptr<Effect>> displacements;         // per item; null for most
+    std::vector<std::vector<ShaderUse>> shaders;         // per surface, in order
+    std::vector<std::unique_ptr<Effect>> displacements;  // per item; null for most
     std::vector<std::unique_ptr<Effect>> pixelFilters;
     std::vector<std::unique_ptr<Effect>> imageFilters;
     Tracer tracer;

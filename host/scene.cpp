@@ -126,7 +126,8 @@ public:
             }
         }
         std::string list;
-        for (const char* word : words) list += (list.empty() ? "\"" : ", \"") + std::string(word) + "\"";
+        for (const char* word : words)
+            list += (list.empty() ? "\"" : ", \"") + std::string(word) + "\"";
         fail("one of " + list);
     }
     std::array<double, 3> triple() const {
@@ -178,7 +179,8 @@ Keyed<N> keyed(const Field& field, const std::array<double, N>& fallback, double
     return result;
 }
 
-EffectUse effectUse(const Field& field, int defaultVersion, const std::vector<std::string>& modules) {
+EffectUse effectUse(const Field& field, int defaultVersion,
+                    const std::vector<std::string>& modules) {
     field.object();
     EffectUse use;
     use.where = field.name();
@@ -189,8 +191,8 @@ EffectUse effectUse(const Field& field, int defaultVersion, const std::vector<st
     use.server = field["server"].text();
     use.version = field["version"].integer(1, 1000, defaultVersion);
     if (field["settings"].present()) use.settingsFile = field["settings"].text();
-    use.settingsMode = field["settingsMode"].choice({"binary", "text"}) == 0 ? streamBinary
-                                                                              : streamText;
+    use.settingsMode =
+        field["settingsMode"].choice({"binary", "text"}) == 0 ? streamBinary : streamText;
     if (field["envelopes"].present()) {
         field["envelopes"].array();
         use.envelopes = field["envelopes"].get().dump();
@@ -273,7 +275,8 @@ void readObject(const Field& field, Item& item, const std::map<std::string, int>
             o.divisions[1] = divisions[1].integer(1, 1024);
         }
         if (field["displacement"].present()) {
-            o.displacement.push_back(effectUse(field["displacement"], displacementVersion, modules));
+            o.displacement.push_back(
+                effectUse(field["displacement"], displacementVersion, modules));
         }
     } else if (field["displacement"].present()) {
         field["displacement"].fail("no displacement: only a grid is displaced");
@@ -362,7 +365,8 @@ Scene parseScene(const std::string& text, const std::string& file) {
 
     scene.backdrop = root["backdrop"].vector(scene.backdrop);
     scene.ambient = root["ambient"].vector(scene.ambient);
-    scene.depthBackground = static_cast<float>(root["depthBackground"].number(scene.depthBackground));
+    scene.depthBackground =
+        static_cast<float>(root["depthBackground"].number(scene.depthBackground));
     scene.strictBuffers = root["strictBuffers"].boolean(false);
     if (root["envelopes"].present()) {
         root["envelopes"].array();

@@ -36,8 +36,8 @@ struct EffectUse {
     std::string where;   // the scene field that named it, for messages: "surfaces[0].shaders[1]"
     std::string module;  // as listed in the scene's modules
     std::string server;
-    int version = 0;              // the interface version offered at activation
-    std::string settingsFile;     // empty: the effect keeps its defaults
+    int version = 0;           // the interface version offered at activation
+    std::string settingsFile;  // empty: the effect keeps its defaults
     StreamMode settingsMode = streamBinary;
     // Envelope keys and image paths are kept as the scene file gives them (JSON text), for the
     // services that read them.
@@ -55,7 +55,7 @@ struct Surface {
     double mirror = 0;
     double transparency = 0;
     double refractiveIndex = 1;
-    std::uint8_t special = 0;  // the special buffer's byte wherever this surface is seen
+    std::uint8_t special = 0;        // the special buffer's byte wherever this surface is seen
     std::vector<EffectUse> shaders;  // run in this order on every sample of the surface
 };
 
@@ -63,11 +63,11 @@ enum class Shape { sphere, plane, box, card, grid };
 
 struct ObjectShape {
     Shape shape = Shape::sphere;
-    double radius = 1;             // sphere
-    Vector size{1, 1, 1};          // box: edge lengths; card: width, height; grid: width, depth
-    int divisions[2] = {8, 8};     // grid: cells along x and z
-    int surface = 0;               // index into Scene::surfaces
-    bool listed = true;            // false: rendered, but not among the scene's objects
+    double radius = 1;          // sphere
+    Vector size{1, 1, 1};       // box: edge lengths; card: width, height; grid: width, depth
+    int divisions[2] = {8, 8};  // grid: cells along x and z
+    int surface = 0;            // index into Scene::surfaces
+    bool listed = true;         // false: rendered, but not among the scene's objects
     std::vector<EffectUse> displacement;  // grid only: at most one
 };
 
@@ -86,7 +86,7 @@ struct Item {
     ItemId id = nullptr;  // opaque and non-zero
     std::string name;
     ItemType type = itemObject;
-    int parent = -1;  // index into Scene::items
+    int parent = -1;    // index into Scene::items
     Keyed<3> position;  // world position
     Keyed<3> rotation;  // heading, pitch, bank in radians
     ObjectShape object;
@@ -110,8 +110,8 @@ struct Scene {
     std::vector<EffectUse> imageFilters;  // in order, after the pixel filters
     std::string envelopes;                // the scene's envelopes as JSON text, for their service
 
-    Vector backdrop{0, 0, 0};    // what a ray that hits nothing sees
-    Vector ambient{0, 0, 0};     // "LW Light Info" ambient
+    Vector backdrop{0, 0, 0};      // what a ray that hits nothing sees
+    Vector ambient{0, 0, 0};       // "LW Light Info" ambient
     float depthBackground = 1e6f;  // the depth buffer where nothing is hit
     bool strictBuffers = false;    // filters get only the buffers their flags ask for
 

@@ -3,7 +3,9 @@
 namespace {
 SceneServices* current = nullptr;
 
-const Item* itemOf(ItemId id) { return current != nullptr ? current->scene().item(id) : nullptr; }
+const Item* itemOf(ItemId id) {
+    return current != nullptr ? current->scene().item(id) : nullptr;
+}
 
 const Item* itemOf(ItemId id, ItemType type) {
     const Item* item = itemOf(id);
@@ -15,7 +17,9 @@ void put(double out[3], const Vector& v) {
 }
 
 // Objects that are not among the scene's objects are never listed.
-bool isListed(const Item& item) { return item.type != itemObject || item.object.listed; }
+bool isListed(const Item& item) {
+    return item.type != itemObject || item.object.listed;
+}
 
 // ---- "LW Item Info", "LW Item Info 2" ----------------------------------------------------------
 
@@ -52,12 +56,13 @@ void itemParam(ItemId id, int code, double time, double out[3]) {
     const Item* item = itemOf(id);
     Vector value;
     if (item != nullptr && code == itemRotation) value = SceneServices::rotationOf(*item, time);
-    if (item != nullptr && code == itemWorldPosition) value = SceneServices::positionOf(*item, time);
+    if (item != nullptr && code == itemWorldPosition)
+        value = SceneServices::positionOf(*item, time);
     put(out, value);
 }
 
-LWItemInfo itemInfo{firstItem, nextItem, nullptr,  nullptr,  parentItem,
-                    nullptr,   nullptr,  nullptr,  itemName, itemParam};
+LWItemInfo itemInfo{firstItem, nextItem, nullptr, nullptr,  parentItem,
+                    nullptr,   nullptr,  nullptr, itemName, itemParam};
 
 // ---- "LW Light Info", "LW Light Info 2" --------------------------------------------------------
 

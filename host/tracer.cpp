@@ -131,12 +131,17 @@ void build(std::vector<Node>& nodes, std::vector<Tracer::Triangle>& triangles, i
     nodes[index] = node;
     if (node.count <= 4) return;
     const Vector extent = node.high - node.low;
-    const int axis = extent.x > extent.y ? (extent.x > extent.z ? 0 : 2) : (extent.y > extent.z ? 1 : 2);
-    auto centre = [axis](const Tracer::Triangle& t) { return *t.a.at(axis) + *t.b.at(axis) + *t.c.at(axis); };
+    const int axis =
+        extent.x > extent.y ? (extent.x > extent.z ? 0 : 2) : (extent.y > extent.z ? 1 : 2);
+    auto centre = [axis](const Tracer::Triangle& t) {
+        return *t.a.at(axis) + *t.b.at(axis) + *t.c.at(axis);
+    };
     const auto begin = triangles.begin() + node.first;
     const int half = node.count / 2;
     std::nth_element(begin, begin + half, begin + node.count,
-                     [&](const Tracer::Triangle& l, const Tracer::Triangle& r) { return centre(l) < centre(r); });
+                     [&](const Tracer::Triangle& l, const Tracer::Triangle& r) {
+                         return centre(l) < centre(r);
+                     });
     const int children = static_cast<int>(nodes.size());
     nodes.push_back({{}, {}, node.first, half});
     nodes.push_back({{}, {}, node.first + half, node.count - half});
@@ -174,7 +179,8 @@ LocalHit mesh(const Tracer::PlacedObject& object, const Ray& ray) {
 }  // namespace
 
 Turn Turn::of(const Vector& r) {
-    return {std::sin(r.x), std::cos(r.x), std::sin(r.y), std::cos(r.y), std::sin(-r.z), std::cos(-r.z)};
+    return {std::sin(r.x), std::cos(r.x),  std::sin(r.y),
+            std::cos(r.y), std::sin(-r.z), std::cos(-r.z)};
 }
 
 Vector Turn::apply(Vector v) const {
@@ -261,11 +267,20 @@ std::optional<Hit> Tracer::nearest(const Ray& ray) const {
             const Vector o = object.turn.undo(ray.origin - object.position);
             const Vector d = object.turn.undo(ray.direction);
             switch (shape.shape) {
-                case Shape::sphere: local = sphere(o, d, shape.radius); break;
-                case Shape::plane: local = plane(o, d); break;
-                case Shape::box: local = box(o, d, shape.size); break;
-                case Shape::card: local = card(o, d, shape.size); break;
-                case Shape::grid: break;
+                case Shape::sphere:
+                    local = sphere(o, d, shape.radius);
+                    break;
+                case Shape::plane:
+                    local = plane(o, d);
+                    break;
+                case Shape::box:
+                    local = box(o, d, shape.size);
+                    break;
+                case Shape::card:
+                    local = card(o, d, shape.size);
+                    break;
+                case Shape::grid:
+                    break;
             }
         }
         if (local.t == none || (best && local.t >= best->distance)) continue;

@@ -45,15 +45,15 @@ struct RenderTestLog {
     // The latest run of actionRays, from a point P in direction D given by parameters 0..2.
     struct RayResults {
         int runs;
-        double castAlong;        // cast(P, D)
-        double castScaled;       // cast(P, 3 D): the distance does not depend on D's length
-        double castBack;         // cast(P, -D)
-        double castJustBefore;   // cast(P - 1e-7 D, D): a surface that near is passed over
-        double traceAlong;       // trace(P, D)
+        double castAlong;       // cast(P, D)
+        double castScaled;      // cast(P, 3 D): the distance does not depend on D's length
+        double castBack;        // cast(P, -D)
+        double castJustBefore;  // cast(P - 1e-7 D, D): a surface that near is passed over
+        double traceAlong;      // trace(P, D)
         double traceColour[3];
-        double traceBack;        // trace(P, -D)
+        double traceBack;  // trace(P, -D)
         double traceBackColour[3];
-        double shadeAlong;       // shade(P, D, record)
+        double shadeAlong;  // shade(P, D, record)
         ShadingSample shaded;
         double shadeBack;        // shade(P, -D, record filled with 0x5A bytes)
         int shadeBackUntouched;  // 1 when that record kept its bytes

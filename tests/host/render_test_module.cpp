@@ -20,7 +20,9 @@ struct TestEffect {
     bool evaluatedSinceNewTime = false;
 };
 
-TestEffect& effect(void* instance) { return *static_cast<TestEffect*>(instance); }
+TestEffect& effect(void* instance) {
+    return *static_cast<TestEffect*>(instance);
+}
 
 void logCall(const char* what, const TestEffect& e, const char* more = "") {
     if (testLog.calls >= RenderTestLog::mostCalls) return;
@@ -39,7 +41,9 @@ void destroy(void* instance) {
     logCall("destroy", effect(instance));
     delete static_cast<TestEffect*>(instance);
 }
-int copy(void*, void*) { return 0; }
+int copy(void*, void*) {
+    return 0;
+}
 int load(void* instance, const LoadStream* in) {
     TestEffect& e = effect(instance);
     e.tag = readInt(in);
@@ -49,12 +53,16 @@ int load(void* instance, const LoadStream* in) {
     logCall("load", e);
     return 0;
 }
-int save(void*, const SaveStream*) { return 0; }
+int save(void*, const SaveStream*) {
+    return 0;
+}
 int init(void* instance) {
     logCall("init", effect(instance));
     return 0;
 }
-void cleanup(void* instance) { logCall("cleanup", effect(instance)); }
+void cleanup(void* instance) {
+    logCall("cleanup", effect(instance));
+}
 int newTime(void* instance, int frame, double time) {
     TestEffect& e = effect(instance);
     char more[40];
@@ -67,7 +75,9 @@ int flags(void* instance) {
     logCall("flags", effect(instance));
     return effect(instance).flags;
 }
-const char* description(void*) { return "Render Test"; }
+const char* description(void*) {
+    return "Render Test";
+}
 
 void noteEvaluate(TestEffect& e) {
     if (!e.evaluatedSinceNewTime) logCall("evaluate", e);
@@ -103,7 +113,8 @@ void rays(const TestEffect& e, ShadingSample* s) {
          light = items->next(light), ++r.lights) {
         // Outputs start as garbage: the host writes both whether the light reaches or not.
         for (int i = 0; i < 3; ++i) r.lightDirection[r.lights][i] = r.lightColour[r.lights][i] = 99;
-        r.lit[r.lights] = s->illuminate(light, p, r.lightDirection[r.lights], r.lightColour[r.lights]);
+        r.lit[r.lights] =
+            s->illuminate(light, p, r.lightDirection[r.lights], r.lightColour[r.lights]);
     }
 }
 
@@ -152,7 +163,7 @@ void shaderEvaluate(void* instance, ShadingSample* s) {
     --testLog.nesting;
 }
 
-const ShaderHandler shaderCallbacks = {create, destroy,  copy,           load,  save,       init,
+const ShaderHandler shaderCallbacks = {create,  destroy, copy,           load,  save,       init,
                                        cleanup, newTime, shaderEvaluate, flags, description};
 
 // A shader whose activation fills create and destroy only: the host must call nothing else.
@@ -170,8 +181,8 @@ void pixelEvaluate(void* instance, const PixelSample* pixel) {
 }
 
 const PixelFilterHandler pixelCallbacks = {
-    create,        destroy, copy,        load,         save,           init, cleanup, newTime,
-    pixelEvaluate, flags,   description, nullCallback, emptyFunction};
+    create,  destroy,       copy,  load,        save,         init,         cleanup,
+    newTime, pixelEvaluate, flags, description, nullCallback, emptyFunction};
 
 // ---- Image filter: each pixel inverted ---------------------------------------------------------
 

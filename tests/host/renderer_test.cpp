@@ -19,9 +19,9 @@
 #include "tests/host/render_test_log.h"
 
 namespace {
+using nlohmann::json;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using nlohmann::json;
 
 constexpr char testModule[] = "render_test_module";
 
@@ -33,9 +33,7 @@ struct TestModule {
         log = static_cast<RenderTestLog*>(record.data);
         std::memset(log, 0, sizeof *log);
     }
-    std::vector<std::string> calls() const {
-        return {log->call, log->call + log->calls};
-    }
+    std::vector<std::string> calls() const { return {log->call, log->call + log->calls}; }
     std::vector<const ShadingSample*> samplesOf(int tag) const {
         std::vector<const ShadingSample*> found;
         for (int i = 0; i < log->samples; ++i) {
@@ -79,20 +77,25 @@ json smallScene(int size = 4, double zoom = 1) {
             {"items", {{{"type", "camera"}, {"name", "Camera"}, {"zoom", zoom}}}}};
 }
 
-void add(json& scene, const json& item) { scene["items"].push_back(item); }
+void add(json& scene, const json& item) {
+    scene["items"].push_back(item);
+}
 
 json sphere(const char* name, const char* surface, std::vector<double> at, double radius = 1) {
-    return {{"type", "object"}, {"name", name},         {"shape", "sphere"},
-            {"surface", surface}, {"position", at},     {"radius", radius}};
+    return {{"type", "object"},   {"name", name},   {"shape", "sphere"},
+            {"surface", surface}, {"position", at}, {"radius", radius}};
 }
 
 json card(const char* name, const char* surface, std::vector<double> at, double side) {
-    return {{"type", "object"}, {"name", name},     {"shape", "card"},
+    return {{"type", "object"},   {"name", name},   {"shape", "card"},
             {"surface", surface}, {"position", at}, {"size", {side, side}}};
 }
 
 json pointLight(const char* name, std::vector<double> at, std::vector<double> colour) {
-    return {{"type", "light"}, {"name", name}, {"light", "point"}, {"position", at},
+    return {{"type", "light"},
+            {"name", name},
+            {"light", "point"},
+            {"position", at},
             {"colour", colour}};
 }
 
@@ -130,7 +133,10 @@ TEST(Renderer, LitSphereShadowedFloorAndMirrorPixelsComeOutAsWorkedByHand) {
     add(lit, {{"type", "light"}, {"name", "Sun"}, {"light", "distant"}, {"colour", {1, 0, 0}}});
     add(lit, pointLight("Bulb", {0, 10, 5}, {0, 1, 0}));
     add(lit, sphere("Sphere", "Ball", {0, 0, 5}));
-    add(lit, {{"type", "object"}, {"name", "Ground"}, {"shape", "plane"}, {"surface", "Floor"},
+    add(lit, {{"type", "object"},
+              {"name", "Ground"},
+              {"shape", "plane"},
+              {"surface", "Floor"},
               {"position", {0, -2, 0}}});
     const Rendered a = render(lit);
     // Sun: full on the front of the sphere (0.8 x 255); the bulb is behind the sphere's horizon.
@@ -159,7 +165,8 @@ TEST(Renderer, LitSphereShadowedFloorAndMirrorPixelsComeOutAsWorkedByHand) {
     EXPECT_TRUE(a.log.errors.empty() && b.log.errors.empty());
 }
 
-// ---- The sample, the chain and the call order ----------------------------------------------------
+// ---- The sample, the chain and the call order
+// ----------------------------------------------------
 
 TEST(Renderer, FillsTheSampleAndRunsTheShadersInOrderOnOneRecord) {
     TestModule test;
@@ -189,11 +196,10 @@ TEST(Renderer, FillsTheSampleAndRunsTheShadersInOrderOnOneRecord) {
     // cleanup, destroy. Flags are read after each new-time.
     const auto calls = test.calls();
     const std::vector<std::string> expected = {
-        "create 0",       "load 1",     "create 0",   "load 2",       "init 1",
-        "init 2",         "newTime 1 1 0.25", "flags 1",  "newTime 2 1 0.25", "flags 2",
-        "evaluate 1",     "evaluate 2", "newTime 1 2 0.5", "flags 1",  "newTime 2 2 0.5",
-        "flags 2",        "evaluate 1", "evaluate 2", "cleanup 1",    "cleanup 2",
-        "destroy 1",      "destroy 2"};
+        "create 0",         "load 1",    "create 0",         "load 2",   "init 1",     "init 2",
+        "newTime 1 1 0.25", "flags 1",   "newTime 2 1 0.25", "flags 2",  "evaluate 1", "evaluate 2",
+        "newTime 1 2 0.5",  "flags 1",   "newTime 2 2 0.5",  "flags 2",  "evaluate 1", "evaluate 2",
+        "cleanup 1",        "cleanup 2", "destroy 1",        "destroy 2"};
     EXPECT_EQ(calls, expected);
 
     // The centre pixel's sample as the second shader got it: the first one's colour, and the
@@ -305,8 +311,8 @@ TEST(Renderer, NestedTracesEndAtTheRecursionLimit) {
     TestModule test;
     // Inside a sphere, a shader that traces back to where its ray came from meets itself again.
     json scene = smallScene(1, 1);
-    scene["surfaces"] = {{{"name", "Inside"},
-                          {"shaders", {testShader(1, shaderTracesRays, actionTraceBack)}}}};
+    scene["surfaces"] = {
+        {{"name", "Inside"}, {"shaders", {testShader(1, shaderTracesRays, actionTraceBack)}}}};
     add(scene, sphere("Room", "Inside", {0, 0, 0}, 10));
     render(scene);
     // The camera's sample and one per nested trace, then the last trace finds no more.
@@ -339,8 +345,8 @@ TEST(Renderer, AFieldChangedWithoutItsFlagIsAnErrorAndTheAllowedChangesAreNot) {
         SCOPED_TRACE(c.what);
         TestModule test;
         json scene = smallScene(2, 1);
-        scene["surfaces"] = {{{"name", "Ball"},
-                              {"shaders", {testShader(1, c.flags, c.action, c.parameters)}}}};
+        scene["surfaces"] = {
+            {{"name", "Ball"}, {"shaders", {testShader(1, c.flags, c.action, c.parameters)}}}};
         add(scene, sphere("Ball", "Ball", {0, 0, 3}, 2));
         const Rendered rendered = render(scene);
         if (c.error == nullptr) {
@@ -458,7 +464,8 @@ TEST(Renderer, ASetUpFaultNamesTheEffectAndWhatWentWrong) {
         const char* message;
     };
     const Case cases[] = {
-        {"no such server", {{"module", testModule}, {"server", "RenderTest_Nothing"}},
+        {"no such server",
+         {{"module", testModule}, {"server", "RenderTest_Nothing"}},
          "surfaces[0].shaders[0] RenderTest_Nothing: "},
         {"a version the server refuses",
          {{"module", testModule}, {"server", "RenderTest_Shader"}, {"version", 3}},
@@ -534,7 +541,8 @@ TEST(Scene, ABadSceneNamesTheFieldAndWhatWasExpected) {
          "bad.json: items[0].parent: expected an item that is not its own ancestor"},
         {R"({"frame": {"width": 4, "height": 4}, "modules": ["VelaLight"],
              "surfaces": [{"name": "S", "shaders": [{"module": "VelaWater", "server": "X"}]}],
-             "items": [)" + std::string(camera) + "]}",
+             "items": [)" +
+             std::string(camera) + "]}",
          "bad.json: surfaces[0].shaders[0].module: expected one of the scene's modules"},
     };
     for (const Case& c : cases) {
