@@ -234,7 +234,7 @@ FrameBuffers Renderer::renderFrame(int frame) {
     time = scene_.timeOf(frame);
     tracer.place(services, time);
     newTime(frame);
-    displaceGrids(frame);
+    displaceGrids();
     setCamera();
 
     FrameBuffers buffers(scene_.width, scene_.height, scene_.depthBackground);
@@ -305,7 +305,7 @@ void Renderer::newTime(int frame) {
 
 // Every point of a displaced grid passes through the displacement's evaluate, in world or object
 // coordinates as its flags ask, before anything is shaded.
-void Renderer::displaceGrids(int /*frame*/) {
+void Renderer::displaceGrids() {
     int object = 0;
     for (std::size_t i = 0; i < scene_.items.size(); ++i) {
         if (scene_.items[i].type != itemObject) continue;

@@ -84,7 +84,7 @@ private:
     std::unique_ptr<Effect> makeEffect(const EffectUse& use, EffectClass kind);
     void serveProbeService();
     void newTime(int frame);
-    void displaceGrids(int frame);
+    void displaceGrids();
     void setCamera();
     Ray cameraRay(int x, int y) const;
     const Surface& surfaceOf(int object) const;
