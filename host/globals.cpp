@@ -6,6 +6,8 @@
 
 void GlobalRegistry::provide(const std::string& name, void* service) { services[name] = service; }
 
+void GlobalRegistry::withdraw(const std::string& name) { services.erase(name); }
+
 void GlobalRegistry::setAbsent(const std::string& name, bool isAbsent) {
     if (isAbsent) {
         absent.insert(name);

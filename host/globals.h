@@ -18,6 +18,8 @@ public:
     };
 
     void provide(const std::string& name, void* service);
+    // The name is answered by nobody from now on (a test's absence setting stays).
+    void withdraw(const std::string& name);
     // An absent global answers null, as a host without that service would.
     void setAbsent(const std::string& name, bool absent = true);
     bool isPresent(const std::string& name) const;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "host/stand_in_host.h"
+
 namespace {
 // A list without its empty record would run on into whatever follows it; past this many
 // records the module is taken to have none.
@@ -48,9 +50,11 @@ Module::Module(const std::string& nameOrPath) : file(modulePath(nameOrPath)) {
                         record->activate});
     }
     if (module->startup() == 0) throw ModuleError(file + ": start-up answered 0");
+    StandInHost::moduleLoaded(*this);
 }
 
 Module::~Module() {
+    StandInHost::moduleUnloading(*this);
     if (module != nullptr && module->shutdown != nullptr) module->shutdown();
 }
 

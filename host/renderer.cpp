@@ -145,12 +145,11 @@ struct RayFunctions {
 // ---- Setting up: modules, globals, effects ------------------------------------------------------
 
 Renderer::Renderer(const Scene& scene, StandInHost& host)
-    : scene_(scene), services(scene, host.globals), host_(host) {
+    : scene_(scene), services(scene, host.globals) {
     for (const std::string& name : scene.modules) {
         const bool bareName = name.find_first_of("/\\.") == std::string::npos;
         modules.push_back(std::make_unique<Module>(bareName ? name : scene.pathOf(name)));
     }
-    serveProbeService();
     for (const Surface& surface : scene.surfaces) {
         std::vector<ShaderUse>& uses = shaders.emplace_back();
         for (const EffectUse& use : surface.shaders) {
@@ -182,10 +181,6 @@ Renderer::~Renderer() {
     for (auto& filter : pixelFilters) filter->cleanup();
 }
 
-Renderer::ServedGlobal::~ServedGlobal() {
-    if (globals != nullptr) globals->provide(velaServicesGlobal, nullptr);
-}
-
 const Module* Renderer::module(const std::string& name) const {
     for (std::size_t i = 0; i < scene_.modules.size(); ++i) {
         if (scene_.modules[i] == name) return modules[i].get();
@@ -210,21 +205,6 @@ std::unique_ptr<Effect> Renderer::makeEffect(const EffectUse& use, EffectClass k
         }
     }
     return effect;
-}
-
-// "VelaTools_Services" is answered by the first loaded module whose Global server answers it.
-void Renderer::serveProbeService() {
-    for (const auto& m : modules) {
-        if (m->find(globalClass, velaServicesGlobal) == nullptr) continue;
-        GlobalServiceRecord record{velaServicesGlobal, nullptr};
-        if (m->activate(globalClass, velaServicesGlobal, 1, StandInHost::globalFunc(), &record) ==
-                activateOK &&
-            record.data != nullptr) {
-            host_.globals.provide(velaServicesGlobal, record.data);
-            probeService.globals = &host_.globals;
-            return;
-        }
-    }
 }
 
 // ---- The frame ---------------------------------------------------------------------------------

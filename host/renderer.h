@@ -82,7 +82,6 @@ private:
     friend struct RayFunctions;
 
     std::unique_ptr<Effect> makeEffect(const EffectUse& use, EffectClass kind);
-    void serveProbeService();
     void newTime(int frame);
     void displaceGrids();
     void setCamera();
@@ -104,18 +103,9 @@ private:
     double cast(const Ray& ray);
     double shade(const Ray& ray, ShadingSample& out);
 
-    // A global served from a module's table, taken back before the module is unloaded (also
-    // when setting up fails half way).
-    struct ServedGlobal {
-        GlobalRegistry* globals = nullptr;
-        ~ServedGlobal();
-    };
-
     const Scene& scene_;
     std::vector<std::unique_ptr<Module>> modules;
-    ServedGlobal probeService;
     SceneServices services;
-    StandInHost& host_;
     std::vector<std::vector<ShaderUse>> shaders;         // per surface, in order
     std::vector<std::unique_ptr<Effect>> displacements;  // per item; null for most
     std::vector<std::unique_ptr<Effect>> pixelFilters;

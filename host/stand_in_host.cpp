@@ -20,9 +20,16 @@ StandInHost::StandInHost() : previous(currentHost) {
     currentHost = this;
     globals.provide(productInfoGlobal, &productInfo);
     globals.provide(infoMessagesGlobal, MessageLog::table());
+    globals.provide(envelopeHandlerGlobal, EnvelopeHandler::table());
+    globals.provide(imageListGlobal, ImageList::table());
 }
 
-StandInHost::~StandInHost() { currentHost = previous; }
+StandInHost::~StandInHost() {
+    for (const std::string& path : images.leftLoaded()) {
+        std::fprintf(stderr, "vela-host: image left loaded: %s\n", path.c_str());
+    }
+    currentHost = previous;
+}
 
 StandInHost& StandInHost::current() {
     if (currentHost == nullptr) {
@@ -33,3 +40,39 @@ StandInHost& StandInHost::current() {
 }
 
 GlobalFunc* StandInHost::globalFunc() { return lookupGlobal; }
+
+void StandInHost::serveGlobalsOf(const Module& module, bool replacing) {
+    for (const ServerEntry& server : module.servers()) {
+        if (server.className != globalClass || server.activate == nullptr) continue;
+        const auto served = moduleGlobals.find(server.name);
+        if (served != moduleGlobals.end() && served->second != &module && !replacing) continue;
+        GlobalServiceRecord record{server.name.c_str(), nullptr};
+        if (server.activate(1, globalFunc(), &record, nullptr) != activateOK) continue;
+        if (record.data == nullptr) continue;
+        globals.provide(server.name, record.data);
+        moduleGlobals[server.name] = &module;
+    }
+}
+
+void StandInHost::withdrawGlobalsOf(const Module& module) {
+    for (auto served = moduleGlobals.begin(); served != moduleGlobals.end();) {
+        if (served->second == &module) {
+            globals.withdraw(served->first);
+            served = moduleGlobals.erase(served);
+        } else {
+            ++served;
+        }
+    }
+}
+
+void StandInHost::moduleLoaded(const Module& module) {
+    if (currentHost != nullptr) currentHost->serveGlobalsOf(module);
+}
+
+void StandInHost::moduleUnloading(const Module& module) {
+    // Every host on the stack may hold the module's answers.
+    for (StandInHost* host = currentHost; host != nullptr; host = host->previous) {
+        host->withdrawGlobalsOf(module);
+    }
+    if (currentHost != nullptr) currentHost->envelopes.moduleUnloaded();
+}

@@ -4,6 +4,8 @@
 #include "library/module_frame.h"
 #include "library/platform/export.h"
 
+const char stainDescriptionText[] = "VelaLandscape Stain";
+
 namespace {
 const ServerRecord servers[] = {
     {pixelFilterHandlerClass, "VelaLandscape_Mist", activateMistFilterHandler},

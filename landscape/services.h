@@ -6,3 +6,6 @@
 ActivateFunc servicesActivate;
 ActivateFunc stainActivate;
 ActivateFunc stainPanelActivate;
+
+// The Stain's description names the module that serves it; each module defines it.
+extern const char stainDescriptionText[];

@@ -174,30 +174,6 @@ int digitValue(char c) {
     return 16;
 }
 
-struct DecimalScan {
-    std::size_t length = 0;
-    bool hasDigit = false;  // in the mantissa
-};
-
-// The longest start of text that forms a decimal number: a sign, digits, one point and digits,
-// then, after a mantissa digit, e or E with a sign and digits.
-DecimalScan scanDecimal(std::string_view text) {
-    DecimalScan scan;
-    std::size_t& i = scan.length;
-    const auto at = [&](bool (*accepts)(char)) { return i < text.size() && accepts(text[i]); };
-    if (at(isSign)) ++i;
-    for (; at(isDigit); ++i) scan.hasDigit = true;
-    if (at(isPoint)) {
-        for (++i; at(isDigit); ++i) scan.hasDigit = true;
-    }
-    if (scan.hasDigit && at(isExponentMark)) {
-        ++i;
-        if (at(isSign)) ++i;
-        while (at(isDigit)) ++i;
-    }
-    return scan;
-}
-
 // An unsigned decimal number. Beyond the double's range the exponent's sign tells underflow from
 // overflow: 20 characters of mantissa alone reach neither.
 double decimalValue(std::string_view digits) {
@@ -219,6 +195,23 @@ float toFloatRange(double value) {
     return static_cast<float>(value);
 }
 }  // namespace
+
+DecimalScan scanDecimal(std::string_view text) {
+    DecimalScan scan;
+    std::size_t& i = scan.length;
+    const auto at = [&](bool (*accepts)(char)) { return i < text.size() && accepts(text[i]); };
+    if (at(isSign)) ++i;
+    for (; at(isDigit); ++i) scan.hasDigit = true;
+    if (at(isPoint)) {
+        for (++i; at(isDigit); ++i) scan.hasDigit = true;
+    }
+    if (scan.hasDigit && at(isExponentMark)) {
+        ++i;
+        if (at(isSign)) ++i;
+        while (at(isDigit)) ++i;
+    }
+    return scan;
+}
 
 LineReader& LineReader::next(int length) {
     record.assign(static_cast<std::size_t>(std::max(length, 0)) + 1, '\0');

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "library/host_interface.h"
@@ -46,6 +47,18 @@ inline void writeComment(const String& text, int length, const SaveStream* out) 
 }
 // The text of a record of length bytes, up to its first NUL or the record's end.
 String readComment(const LoadStream* in, int length);
+
+// ---- Decimal numbers --------------------------------------------------------------------------
+
+struct DecimalScan {
+    std::size_t length = 0;
+    bool hasDigit = false;  // in the mantissa
+};
+
+// The longest start of text that forms a plain decimal number: a sign, digits, one point and
+// digits, then, after a mantissa digit, e or E with a sign and digits. Nothing else counts: no
+// "inf", no "nan", no hexadecimal.
+DecimalScan scanDecimal(std::string_view text);
 
 // ---- Text lines: writing ----------------------------------------------------------------------
 

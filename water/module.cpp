@@ -4,6 +4,8 @@
 #include "library/platform/export.h"
 #include "water/water.h"
 
+const char stainDescriptionText[] = "VelaWater Stain";
+
 namespace {
 const ServerRecord servers[] = {
     {displacementHandlerClass, "VelaWater_Ocean", activateOceanDisplacementHandler},

@@ -246,11 +246,6 @@ int activateDisplacement(int version, GlobalFunc* gf, void* local, void*) {
 int activateLog(int version, GlobalFunc*, void* local, void*) {
     return activateGlobal(version, local, renderTestLogGlobal, &testLog);
 }
-// A stand-in for the suite's probe-service table: only its address is looked at.
-const void* const servicesTable[3] = {};
-int activateServices(int version, GlobalFunc*, void* local, void*) {
-    return activateGlobal(version, local, velaServicesGlobal, servicesTable);
-}
 
 const ServerRecord servers[] = {
     {shaderHandlerClass, "RenderTest_Shader", activateShader},
@@ -260,7 +255,6 @@ const ServerRecord servers[] = {
     {imageFilterHandlerClass, "RenderTest_ImageFilter", activateImageFilter},
     {displacementHandlerClass, "RenderTest_Displacement", activateDisplacement},
     {globalClass, renderTestLogGlobal, activateLog},
-    {globalClass, velaServicesGlobal, activateServices},
     {nullptr, nullptr, nullptr}};
 }  // namespace
 

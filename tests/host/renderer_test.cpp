@@ -360,6 +360,33 @@ TEST(Renderer, AFieldChangedWithoutItsFlagIsAnErrorAndTheAllowedChangesAreNot) {
     }
 }
 
+// ---- Filters ------------------------------------------------------------------------------------
+
+TEST(Renderer, PixelFiltersThenImageFiltersEachTakeThePreviousOutput) {
+    TestModule test;
+    // Both test filters invert the colour; the image filter also makes every pixel opaque.
+    json scene = smallScene(2, 1);
+    scene["backdrop"] = {0.2, 0.4, 0.6};
+    scene["pixelFilters"] = {testEffect("RenderTest_PixelFilter", 1, 0, actionRecord)};
+    const Rendered inverted = render(scene);
+    EXPECT_EQ(rgba(inverted.frame, 1, 1), (std::vector<int>{204, 153, 102, 0}));
+
+    test.log->calls = 0;
+    scene["imageFilters"] = {testEffect("RenderTest_ImageFilter", 2, 0, actionRecord)};
+    const Rendered twice = render(scene, 4);
+    EXPECT_EQ(rgba(twice.frame, 1, 1), (std::vector<int>{51, 102, 153, 255}));
+    EXPECT_TRUE(twice.log.errors.empty());
+
+    // The pixel filter as a shader is driven; the image filter gets no init, new-time or cleanup.
+    std::vector<std::string> calls;
+    for (const std::string& call : test.calls()) {
+        if (call.rfind("flags", 0) != 0) calls.push_back(call);
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"create 0", "load 1", "create 0", "load 2", "init 1",
+                                               "newTime 1 4 0.166667", "evaluate 1", "process 2",
+                                               "cleanup 1", "destroy 2", "destroy 1"}));
+}
+
 // ---- Displacement -------------------------------------------------------------------------------
 
 TEST(Renderer, DisplacementMovesTheGridInTheCoordinatesItsFlagsAsk) {
@@ -486,26 +513,6 @@ TEST(Renderer, ASetUpFaultNamesTheEffectAndWhatWentWrong) {
             EXPECT_THAT(error.what(), HasSubstr(c.message));
         }
     }
-}
-
-TEST(Renderer, TheFirstModuleWhoseGlobalAnswersServesTheProbeServiceWhileItIsLoaded) {
-    TestModule test;
-    GlobalServiceRecord record{velaServicesGlobal, nullptr};
-    test.module.activate(globalClass, velaServicesGlobal, 1, StandInHost::globalFunc(), &record);
-    ASSERT_NE(record.data, nullptr);
-    // The landscape module serves the name too; its answer, or lack of one, comes first.
-    json scene = smallScene(1, 1);
-    scene["modules"] = {"VelaLandscape", testModule};
-    const Scene parsed = parseScene(scene.dump(), "test.json");
-    {
-        Renderer renderer(parsed, test.host);
-        void* served = test.host.globals.lookup(velaServicesGlobal, globalTransient);
-        GlobalServiceRecord landscape{velaServicesGlobal, nullptr};
-        renderer.module("VelaLandscape")
-            ->activate(globalClass, velaServicesGlobal, 1, StandInHost::globalFunc(), &landscape);
-        EXPECT_EQ(served, landscape.data != nullptr ? landscape.data : record.data);
-    }
-    EXPECT_EQ(test.host.globals.lookup(velaServicesGlobal, globalTransient), nullptr);
 }
 
 // ---- Scene files --------------------------------------------------------------------------------

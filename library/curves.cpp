@@ -1,0 +1,90 @@
+#include "library/curves.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
+#include "library/settings_io.h"
+
+double softLimit(double x, double m) {
+    if (!(m > 0)) return 0;  // e^(-x/0) would turn the answer into 0/0
+    return x >= 0 ? m * (1 - std::exp(-x / m)) : -m * (1 - std::exp(x / m));
+}
+
+double rampBetween(double v, double lo, double hi, double a, double b) {
+    if (!(v > lo)) return a;
+    if (v > hi) return b;
+    return a + (v - lo) / (lo - hi) * (a - b);
+}
+
+double biasCurve(double x, double m) {
+    return std::pow(x, std::log(m) * (-1 / 0.69314718));
+}
+
+double gainCurve(double a, double g) {
+    if (a < 0.5) return biasCurve(2 * a, 1 - g) / 2;
+    return 1 - biasCurve(2 - 2 * a, 1 - g) / 2;
+}
+
+// ---- Gamma ------------------------------------------------------------------------------------
+
+namespace {
+// The stored exponent is the float 0.68 widened, not the double: results stay identical.
+constexpr double unsetGamma = 0.68f;
+
+double gamma = unsetGamma;
+bool gammaRead = false;
+
+// The leading plain decimal number of the text, 0 when there is none. A value beyond the double's
+// range is no usable exponent either: it reads as 0 too.
+double decimalOrZero(const char* text) {
+    std::string_view rest(text);
+    const auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!rest.empty() && isSpace(rest.front())) rest.remove_prefix(1);
+    const DecimalScan scan = scanDecimal(rest);
+    if (!scan.hasDigit) return 0;
+    const bool negative = rest.front() == '-';
+    const bool hasSign = negative || rest.front() == '+';
+    const std::string_view number = rest.substr(hasSign ? 1 : 0, scan.length - (hasSign ? 1 : 0));
+    double value = 0;
+    const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (result.ec != std::errc() || !std::isfinite(value)) return 0;
+    return negative ? -value : value;
+}
+
+double gammaExponent() {
+    if (!gammaRead) {
+        const char* text = std::getenv("VELA_GAMMA");
+        if (text != nullptr) gamma = decimalOrZero(text);
+        if (gamma == 0) gamma = 1.0;
+        gammaRead = true;
+    }
+    return gamma;
+}
+}  // namespace
+
+double gammaEncode(const float* v) {
+    if (*v == 0 || *v == 1) return *v;
+    return std::pow(*v, gammaExponent());
+}
+
+double gammaDecode(const float* v) {
+    if (*v == 0 || *v == 1) return *v;
+    return std::pow(*v, 1 / gammaExponent());
+}
+
+Color* gammaEncodeColor(Color* result, const Color* c) {
+    result->r = static_cast<float>(gammaEncode(&c->r));
+    result->g = static_cast<float>(gammaEncode(&c->g));
+    result->b = static_cast<float>(gammaEncode(&c->b));
+    result->scale = c->scale;
+    return result;
+}
+
+double gammaBrightness(const Color* c) {
+    float sum = static_cast<float>(gammaDecode(&c->g));
+    sum = static_cast<float>(sum + gammaDecode(&c->r));
+    sum = static_cast<float>(sum + gammaDecode(&c->b));
+    return gammaEncode(&sum);
+}

@@ -1,0 +1,149 @@
+#include "library/envelope_ref.h"
+
+#include <stdexcept>
+
+#include "library/boundary.h"
+
+namespace {
+void setInt(HostControl* control, int tag, std::intptr_t value) {
+    ControlValue word{};
+    word.intValue = {valueInt, value};
+    control->set(control, tag, &word);
+}
+
+std::intptr_t getInt(HostControl* control, int tag) {
+    ControlValue word{};
+    word.intValue = {valueInt, 0};
+    control->get(control, tag, &word);
+    return word.intValue.value;
+}
+}  // namespace
+
+EnvelopeRef::EnvelopeRef(GlobalFunc* gf) : gf(gf) {
+    if (gf == nullptr) throw std::invalid_argument("Unable to call NULL GlobalFunc pointer.");
+    funcs = static_cast<EnvelopeFuncs*>(gf(envelopeHandlerGlobal, globalAcquire));
+    if (funcs == nullptr) throw std::runtime_error("Unable to retrieve EnvelopeHandler.");
+}
+
+EnvelopeRef::EnvelopeRef(const EnvelopeRef& source)
+    : desc(source.desc),
+      ghostList(source.ghostList),
+      gf(source.gf),
+      userArgument(source.userArgument),
+      userCallback(source.userCallback) {
+    if (source.funcs != nullptr && gf != nullptr) {
+        funcs = static_cast<EnvelopeFuncs*>(gf(envelopeHandlerGlobal, globalAcquire));
+    }
+    takeEnvelope(source);
+}
+
+EnvelopeRef& EnvelopeRef::operator=(const EnvelopeRef& source) {
+    if (&source == this) return *this;
+    desc = source.desc;
+    ghostList = source.ghostList;
+    userArgument = source.userArgument;
+    userCallback = source.userCallback;
+    takeEnvelope(source);
+    return *this;
+}
+
+EnvelopeRef::~EnvelopeRef() {
+    clear();
+    // A copy the host would not give the global to has nothing to give back.
+    if (funcs != nullptr) gf(envelopeHandlerGlobal, globalRelease);
+}
+
+void EnvelopeRef::takeEnvelope(const EnvelopeRef& source) {
+    if (&source == this) return;
+    if (!source.hasEnvelope()) {
+        clear();
+        return;
+    }
+    if (funcs == nullptr) return;
+    if (handle == nullptr) handle = funcs->create(0);
+    if (handle != nullptr) funcs->copy(source.handle, handle);
+}
+
+void EnvelopeRef::clear() {
+    if (handle != nullptr) funcs->destroy(handle);
+    handle = nullptr;
+}
+
+void EnvelopeRef::evaluate(double time, double* out) const {
+    if (hasEnvelope()) funcs->evaluate(handle, time, out);
+}
+
+void EnvelopeRef::save(const SaveStream* out) const {
+    if (hasEnvelope()) funcs->save(handle, out);
+}
+
+void EnvelopeRef::load(const LoadStream* in) {
+    clear();
+    if (funcs == nullptr) return;
+    handle = funcs->create(0);
+    // Handle 0 is no envelope: the host is not asked to read a block into it.
+    if (handle != nullptr) funcs->load(handle, in);
+}
+
+// ---- The "E" button -----------------------------------------------------------------------------
+
+HostControl* EnvelopeRef::makeButton(const char* label, PanelFuncs* panels, PanelId panel,
+                                     HostControl* previous, int x, int y) {
+    ControlDesc button{};
+    button.type = descBool;
+    HostControl* added = panels->addControl(panel, boolButtonControlKind, &button, label);
+    HostControl* control = panels->nextControl(panel, previous);
+    if (control == nullptr) control = added;
+    if (control == nullptr) return nullptr;
+    if (x != 0) setInt(control, controlX, x);
+    if (y != 0) setInt(control, controlY, y);
+    setInt(control, controlUserData, reinterpret_cast<std::intptr_t>(this));
+    setInt(control, controlEventCallback,
+           reinterpret_cast<std::intptr_t>(static_cast<ControlEventFunc*>(editEvent)));
+    setInt(control, controlValue, hasEnvelope() ? 1 : 0);
+    return control;
+}
+
+void EnvelopeRef::ghost(HostControl* control) const {
+    if (control != nullptr) control->draw(control, hasEnvelope() ? drawGhosted : drawNormal);
+}
+
+void EnvelopeRef::drawGhostList(int mode) const {
+    if (ghostList == nullptr) return;
+    for (HostControl* const* control = ghostList; *control != nullptr; ++control) {
+        (*control)->draw(*control, mode);
+    }
+}
+
+void EnvelopeRef::takeFromButton(HostControl* button) {
+    if (button == nullptr) return;
+    if (getInt(button, controlValue) == 0) {
+        clear();
+        return;
+    }
+    const auto* working = reinterpret_cast<const EnvelopeRef*>(getInt(button, controlUserData));
+    if (working != nullptr) takeEnvelope(*working);
+}
+
+void EnvelopeRef::editEvent(HostControl* button, void* target) noexcept {
+    guarded([&] {
+        if (target != nullptr) static_cast<EnvelopeRef*>(target)->edit(button);
+    });
+}
+
+void EnvelopeRef::edit(HostControl* button) {
+    EnvelopeRef temporary(*this);
+    if (!temporary.hasEnvelope() && temporary.funcs != nullptr) {
+        temporary.handle = temporary.funcs->create(0);
+    }
+    // Without an envelope to edit (the host gave none) the click counts as cancelled.
+    const int answer = temporary.hasEnvelope() ? temporary.funcs->edit(temporary.handle, desc) : 0;
+    if (answer == -1) {
+        clear();
+    } else if (answer != 0) {
+        *this = temporary;
+    }
+    drawGhostList(hasEnvelope() ? drawGhosted : drawNormal);
+    if (button != nullptr) setInt(button, controlValue, hasEnvelope() ? 1 : 0);
+    if (userCallback != nullptr) userCallback(button, userArgument);
+}

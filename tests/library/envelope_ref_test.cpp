@@ -1,0 +1,387 @@
+// EnvelopeRef as an effect uses it: the test module's colour setting, driven through the stand-in
+// host's loader and its "EnvelopeHandler". The panel runs against a small fake of the panel
+// services that makes only the calls EnvelopeRef and the module's panel make.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/loader.h"
+#include "host/stand_in_host.h"
+#include "host/streams.h"
+#include "library/panel_services.h"
+#include "tests/library/envelope_module.h"
+
+namespace {
+using ::testing::ElementsAre;
+using Colour = std::array<double, 3>;
+
+// ---- A fake of the panel services ---------------------------------------------------------------
+class FakePanels {
+public:
+    struct Control {
+        HostControl host;  // first: the module holds its address as a HostControl*
+        std::string kind;
+        std::string label;
+        int descType;
+        std::map<int, std::intptr_t> values;  // by control tag
+        std::vector<int> draws;
+    };
+    // What a closed panel's controls ended with; the controls themselves are freed at destroy,
+    // so a late call into them is a use after free the sanitizers report.
+    struct Closed {
+        std::string kind;
+        std::string label;
+        int descType;
+        std::map<int, std::intptr_t> values;
+        std::vector<int> draws;
+    };
+
+    FakePanels() { current = this; }
+    ~FakePanels() { current = nullptr; }
+
+    PanelFuncs* table() {
+        static PanelFuncs funcs{create,  destroy, open,       nullptr,     nullptr, nullptr,
+                                nullptr, nullptr, addControl, nextControl, nullptr};
+        return &funcs;
+    }
+
+    // A click as the host delivers it: the bool button flips, then its event runs.
+    void click(const std::string& label) {
+        for (const auto& control : controls) {
+            if (control->label != label) continue;
+            control->values[controlValue] = !control->values[controlValue];
+            auto* event =
+                reinterpret_cast<ControlEventFunc*>(control->values[controlEventCallback]);
+            ASSERT_NE(event, nullptr);
+            event(&control->host, reinterpret_cast<void*>(control->values[controlUserData]));
+            return;
+        }
+        FAIL() << "no control " << label;
+    }
+    const Closed& closed(const std::string& label) const {
+        for (const Closed& control : closedControls) {
+            if (control.label == label) return control;
+        }
+        static const Closed none{};
+        ADD_FAILURE() << "no closed control " << label;
+        return none;
+    }
+
+    // The user's part while the panel is open; the answer is open's (non-zero: OK).
+    std::function<int(FakePanels&)> whenOpen = [](FakePanels&) { return 1; };
+    int opens = 0;
+
+private:
+    static Control& of(HostControl* control) { return *reinterpret_cast<Control*>(control); }
+    static PanelId create(const char*, void*) {
+        current->controls.clear();
+        current->closedControls.clear();
+        return current;
+    }
+    static void destroy(PanelId) {
+        for (const auto& c : current->controls) {
+            current->closedControls.push_back(
+                {c->kind, c->label, c->descType, c->values, c->draws});
+        }
+        current->controls.clear();
+    }
+    static int open(PanelId, int flags) {
+        EXPECT_EQ(flags, panelOpenBlocking);
+        ++current->opens;
+        return current->whenOpen(*current);
+    }
+    static HostControl* addControl(PanelId, const char* kind, ControlDesc* desc,
+                                   const char* label) {
+        auto control = std::make_unique<Control>(
+            Control{{draw, get, set}, kind, label != nullptr ? label : "", desc->type, {}, {}});
+        current->controls.push_back(std::move(control));
+        return &current->controls.back()->host;
+    }
+    static HostControl* nextControl(PanelId, HostControl* previous) {
+        auto& controls = current->controls;
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            if (previous == nullptr) return &controls[i]->host;
+            if (&controls[i]->host == previous) {
+                return i + 1 < controls.size() ? &controls[i + 1]->host : nullptr;
+            }
+        }
+        return nullptr;
+    }
+    static void draw(HostControl* control, int mode) { of(control).draws.push_back(mode); }
+    static void get(HostControl* control, int tag, ControlValue* value) {
+        value->intValue.value = of(control).values[tag];
+    }
+    static void set(HostControl* control, int tag, ControlValue* value) {
+        EXPECT_EQ(value->type, valueInt);
+        of(control).values[tag] = value->intValue.value;
+    }
+
+    static inline FakePanels* current = nullptr;
+    std::vector<std::unique_ptr<Control>> controls;
+    std::vector<Closed> closedControls;
+};
+
+// The user clicks the "E" button, then answers the panel: 1 OK, 0 Cancel.
+std::function<int(FakePanels&)> clicksEThenAnswers(int answer) {
+    return [answer](FakePanels& user) {
+        user.click("E");
+        return answer;
+    };
+}
+
+// ---- The fixture: the module loaded, its shader activated ---------------------------------------
+const std::vector<EnvelopeChannel> rising{{{0, 0}, {1, 1}}, {{0, 0.5}}, {{0, 1}, {1, 0}}};
+const Colour risingAtQuarter{0.25, 0.5, 0.75};
+const std::vector<EnvelopeChannel> falling{{{0, 1}, {1, 0}}, {{0, 0}}, {{0, 0}}};
+const Colour fallingAtQuarter{0.75, 0, 0};
+const Colour constant{envelopeShaderConstant[0], envelopeShaderConstant[1],
+                      envelopeShaderConstant[2]};
+
+class EnvelopeRefTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host.globals.provide(panelServicesGlobal, panels.table());
+        ASSERT_EQ(module.activate(shaderHandlerClass, envelopeShaderName, 2,
+                                  StandInHost::globalFunc(), &shader),
+                  0);
+    }
+    // Every test ends with its instances destroyed: nothing may be left held.
+    void TearDown() override {
+        EXPECT_EQ(host.globals.acquires(envelopeHandlerGlobal),
+                  host.globals.releases(envelopeHandlerGlobal));
+        EXPECT_TRUE(host.globals.errors().empty());
+        EXPECT_TRUE(host.envelopes.alive().empty());
+        EXPECT_THAT(host.envelopes.errors(), ElementsAre());
+    }
+
+    void* create() {
+        void* instance = shader.create();
+        EXPECT_NE(instance, nullptr);
+        return instance;
+    }
+    // An instance whose block carries the given envelope, loaded through a binary stream.
+    void* createWith(const std::vector<EnvelopeChannel>& keys) {
+        void* instance = create();
+        const EnvelopeHandle source = createEnvelope(keys);
+        BinarySaveStream block;
+        const int present = 0x01000000;  // the word 1, as the bytes 00 00 00 01 in host order
+        block.record()->write(block.record()->data, &present, 4);
+        host.envelopes.save(source, block.record());
+        host.envelopes.destroy(source);
+        BinaryLoadStream in(block.bytes());
+        shader.load(instance, in.record());
+        return instance;
+    }
+    Colour colourAt(void* instance, double time) {
+        shader.newTime(instance, 0, time);
+        ShadingSample sample{};
+        shader.evaluate(instance, &sample);
+        return {sample.color[0], sample.color[1], sample.color[2]};
+    }
+    int openPanel(void* instance) {
+        return module.activate(shaderInterfaceClass, envelopeShaderName, 2,
+                               StandInHost::globalFunc(), instance);
+    }
+    int editedWarnings() const {
+        int count = 0;
+        for (const auto& message : host.messages.messages()) {
+            count += message.text == envelopeEditedWarning;
+        }
+        return count;
+    }
+
+    StandInHost host;
+    FakePanels panels;
+    Module module{"envelope_module"};
+    ShaderHandler shader{};
+};
+
+// ---- Evaluate, load, save, copy -----------------------------------------------------------------
+
+TEST_F(EnvelopeRefTest, WithoutAnEnvelopeTheValueStaysAndOnlyTheFlagIsSaved) {
+    void* instance = create();
+    EXPECT_EQ(colourAt(instance, 0.25), constant);
+    BinarySaveStream binary;
+    shader.save(instance, binary.record());
+    EXPECT_THAT(binary.bytes(), ElementsAre(0, 0, 0, 0));
+    TextSaveStream text;
+    shader.save(instance, text.record());
+    EXPECT_THAT(text.lines(), ElementsAre("0"));
+    shader.destroy(instance);
+}
+
+TEST_F(EnvelopeRefTest, AnEnvelopeRoundTripsInsideTheBlockInBothStreamModes) {
+    void* first = createWith(rising);
+    EXPECT_EQ(colourAt(first, 0.25), risingAtQuarter);
+
+    BinarySaveStream binary;
+    shader.save(first, binary.record());
+    TextSaveStream text;
+    shader.save(first, text.record());
+    ASSERT_GE(binary.writes().size(), 2u);
+    EXPECT_THAT(binary.writes()[0].bytes, ElementsAre(0, 0, 0, 1));
+    ASSERT_GE(text.lines().size(), 2u);
+    EXPECT_EQ(text.lines()[0], "1");
+
+    void* fromBinary = create();
+    BinaryLoadStream binaryIn(binary.bytes());
+    shader.load(fromBinary, binaryIn.record());
+    EXPECT_EQ(binaryIn.position(), binary.bytes().size());
+    void* fromText = create();
+    TextLoadStream textIn(text.lines());
+    shader.load(fromText, textIn.record());
+    EXPECT_EQ(textIn.position(), text.lines().size());
+    EXPECT_FALSE(binaryIn.overran() || textIn.overran());
+
+    EXPECT_EQ(colourAt(fromBinary, 0.25), risingAtQuarter);
+    EXPECT_EQ(colourAt(fromText, 0.25), risingAtQuarter);
+    // Loading again replaces the envelope rather than adding one.
+    BinaryLoadStream again(binary.bytes());
+    shader.load(fromBinary, again.record());
+    EXPECT_EQ(host.envelopes.alive().size(), 3u);
+    for (void* instance : {first, fromBinary, fromText}) shader.destroy(instance);
+}
+
+TEST_F(EnvelopeRefTest, ACopiedInstanceOwnsItsEnvelopeAndACopyWithoutOneClearsIt) {
+    void* source = createWith(rising);
+    void* copy = create();
+    shader.copy(source, copy);
+    shader.destroy(source);
+    EXPECT_EQ(colourAt(copy, 0.25), risingAtQuarter);
+    EXPECT_EQ(host.envelopes.alive().size(), 1u);
+
+    void* plain = create();
+    shader.copy(plain, copy);
+    EXPECT_TRUE(host.envelopes.alive().empty());
+    shader.destroy(plain);
+    shader.destroy(copy);
+}
+
+TEST_F(EnvelopeRefTest, WithoutTheGlobalThereIsNoInstanceAndNothingToRelease) {
+    host.globals.setAbsent(envelopeHandlerGlobal);
+    EXPECT_EQ(shader.create(), nullptr);
+    EXPECT_EQ(host.globals.acquires(envelopeHandlerGlobal), 0);
+    EXPECT_EQ(host.globals.releases(envelopeHandlerGlobal), 0);
+}
+
+TEST_F(EnvelopeRefTest, WhenTheHostGivesNoEnvelopeNothingIsAskedOfHandleZero) {
+    void* source = createWith(rising);
+    void* target = create();
+    BinarySaveStream block;
+    shader.save(source, block.record());
+    host.envelopes.createAnswersNone = true;
+
+    shader.copy(source, target);
+    BinaryLoadStream in(block.bytes());
+    shader.load(target, in.record());
+    EXPECT_EQ(colourAt(target, 0.25), constant);
+    shader.destroy(source);
+    shader.destroy(target);
+    // TearDown: no call reached the host with handle 0.
+}
+
+TEST_F(EnvelopeRefTest, APanelCopyTheHostWouldNotAcquireForReleasesNothing) {
+    void* instance = createWith(rising);
+    host.globals.setAbsent(envelopeHandlerGlobal);
+    panels.whenOpen = [](FakePanels&) { return 0; };
+    EXPECT_EQ(openPanel(instance), 0);
+    EXPECT_EQ(panels.closed("E").values.at(controlValue), 0) << "the copy holds no envelope";
+    host.globals.setAbsent(envelopeHandlerGlobal, false);
+    EXPECT_EQ(colourAt(instance, 0.25), risingAtQuarter);
+    shader.destroy(instance);
+    // TearDown: one acquire, one release, no release without an acquire.
+}
+
+// ---- The "E" button -----------------------------------------------------------------------------
+
+TEST_F(EnvelopeRefTest, TheButtonOpensTheEditorWithThePanelsDescription) {
+    void* instance = create();
+    host.envelopes.scriptEdit({1, rising});
+    panels.whenOpen = clicksEThenAnswers(1);
+    EXPECT_EQ(openPanel(instance), 0);
+
+    ASSERT_EQ(host.envelopes.edits().size(), 1u);
+    const auto& edit = host.envelopes.edits()[0];
+    EXPECT_EQ(edit.panelFuncs, panels.table());
+    EXPECT_EQ(edit.title, envelopeEditorTitle);
+    ASSERT_EQ(edit.channels.size(), 3u);
+    EXPECT_EQ(edit.channels[2].name, "Blue");
+    EXPECT_EQ(edit.channels[2].maximum, 1);
+
+    const FakePanels::Closed& button = panels.closed("E");
+    EXPECT_EQ(button.kind, "BoolButtonControl");
+    EXPECT_EQ(button.descType, 8);
+    EXPECT_EQ(button.values.count(controlX) + button.values.count(controlY), 0u)
+        << "x and y of 0 leave the host's placement";
+    EXPECT_NE(button.values.at(controlUserData), 0);
+    EXPECT_EQ(editedWarnings(), 1) << "the user callback runs after the edit";
+    EXPECT_EQ(colourAt(instance, 0.25), risingAtQuarter);
+    shader.destroy(instance);
+}
+
+TEST_F(EnvelopeRefTest, EditorAnswersAndThePanelsOKOrCancelDecideTheInstancesEnvelope) {
+    struct Case {
+        const char* what;
+        bool startsWithEnvelope;
+        int editorAnswer;
+        bool panelOK;
+        Colour expected;
+        std::vector<int> valueDraws;  // at open, then after the edit
+        int buttonValue;
+    };
+    const Case cases[] = {
+        {"edited, OK", false, 1, true, fallingAtQuarter, {1, 2}, 1},
+        {"any other answer is OK", true, 5, true, fallingAtQuarter, {2, 2}, 1},
+        {"edited, then the panel cancelled", true, 1, false, risingAtQuarter, {2, 2}, 1},
+        {"removed, OK", true, -1, true, constant, {2, 1}, 0},
+        {"removed, then the panel cancelled", true, -1, false, risingAtQuarter, {2, 1}, 0},
+        {"editor cancelled with an envelope", true, 0, true, risingAtQuarter, {2, 2}, 1},
+        {"editor cancelled without one", false, 0, true, constant, {1, 1}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        void* instance = c.startsWithEnvelope ? createWith(rising) : create();
+        host.envelopes.scriptEdit({c.editorAnswer, falling});
+        panels.whenOpen = clicksEThenAnswers(c.panelOK ? 1 : 0);
+        EXPECT_EQ(openPanel(instance), 0);
+        EXPECT_EQ(colourAt(instance, 0.25), c.expected);
+        EXPECT_EQ(panels.closed("Colour").draws, c.valueDraws);
+        EXPECT_EQ(panels.closed("E").values.at(controlValue), c.buttonValue);
+        shader.destroy(instance);
+        EXPECT_TRUE(host.envelopes.alive().empty());
+    }
+}
+
+TEST_F(EnvelopeRefTest, AfterOKTheInstanceKeepsTheEnvelopeButNotThePanelsCallback) {
+    void* instance = create();
+    // First panel: no envelope yet, so this panel asks to be told of edits.
+    host.envelopes.scriptEdit({1, rising});
+    panels.whenOpen = clicksEThenAnswers(1);
+    openPanel(instance);
+    EXPECT_EQ(editedWarnings(), 1);
+
+    // Second panel: the setting has an envelope and this panel sets no callback. A callback
+    // carried over in the instance would still run here, into the first panel's state.
+    host.envelopes.scriptEdit({1, falling});
+    openPanel(instance);
+    EXPECT_EQ(editedWarnings(), 1);
+    EXPECT_EQ(colourAt(instance, 0.25), fallingAtQuarter);
+
+    // A copy made by the host after OK carries no panel state either.
+    void* copy = create();
+    shader.copy(instance, copy);
+    host.envelopes.scriptEdit({1, rising});
+    openPanel(copy);
+    EXPECT_EQ(editedWarnings(), 1);
+    EXPECT_EQ(colourAt(copy, 0.25), risingAtQuarter);
+    shader.destroy(instance);
+    shader.destroy(copy);
+}
+
+}  // namespace

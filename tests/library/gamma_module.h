@@ -1,0 +1,13 @@
+// The table the gamma test module serves.
+#pragma once
+
+#include "library/color.h"
+
+constexpr char gammaFunctionsGlobal[] = "VelaTest_Gamma";
+
+struct GammaFunctions {
+    double (*encode)(const float* v);
+    double (*decode)(const float* v);
+    Color* (*encodeColor)(Color* result, const Color* c);
+    double (*brightness)(const Color* c);
+};

@@ -1,0 +1,118 @@
+// The gamma of a module: each case loads the test module afresh, since a module reads VELA_GAMMA
+// once and keeps it until it unloads.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "host/loader.h"
+#include "host/stand_in_host.h"
+#include "tests/library/gamma_module.h"
+
+namespace {
+
+void setGammaVariable(const std::optional<std::string>& value) {
+#ifdef _WIN32
+    _putenv_s("VELA_GAMMA", value ? value->c_str() : "");  // "" removes it
+#else
+    if (value) {
+        setenv("VELA_GAMMA", value->c_str(), 1);
+    } else {
+        unsetenv("VELA_GAMMA");
+    }
+#endif
+}
+
+// A fresh load of the gamma module, its table looked up as the host looks up a Global.
+class GammaModule {
+public:
+    GammaModule() : module("gamma_module") {
+        GlobalServiceRecord record{gammaFunctionsGlobal, nullptr};
+        EXPECT_EQ(module.activate(globalClass, gammaFunctionsGlobal, 1, StandInHost::globalFunc(),
+                                  &record),
+                  0);
+        functions = static_cast<const GammaFunctions*>(record.data);
+    }
+    double encode(float v) const { return functions->encode(&v); }
+    double decode(float v) const { return functions->decode(&v); }
+
+    Module module;
+    const GammaFunctions* functions = nullptr;
+};
+
+class Gamma : public ::testing::Test {
+protected:
+    void TearDown() override { setGammaVariable(std::nullopt); }
+    StandInHost host;
+};
+
+TEST_F(Gamma, TheExponentComesFromTheVariableReadAsAPlainDecimalNumber) {
+    const struct {
+        const char* what;
+        std::optional<std::string> text;
+        double exponent;
+    } cases[] = {{"unset: the float 0.68", std::nullopt, 0.6800000071525574},
+                 {"a number", "2.2", 2.2},
+                 {"reads as 0", "0", 1.0},
+                 {"no number", "abc", 1.0},
+                 {"infinity is no number", "inf", 1.0},
+                 {"nan is no number", "nan", 1.0},
+                 {"hexadecimal is no number", "0x1p1", 1.0},
+                 {"beyond the double's range", "1e999", 1.0},
+                 {"below it reads as 0", "1e-999", 1.0},
+                 {"a number then text", " +2.5xyz", 2.5},
+                 {"negative, used as it is", "-1", -1.0},
+                 {"the unset value spelt out", "0.68", 0.68}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setGammaVariable(c.text);
+        GammaModule gamma;
+        ASSERT_NE(gamma.functions, nullptr);
+        EXPECT_DOUBLE_EQ(gamma.encode(0.5f), std::pow(0.5, c.exponent));
+        EXPECT_DOUBLE_EQ(gamma.decode(0.5f), std::pow(0.5, 1 / c.exponent));
+    }
+}
+
+TEST_F(Gamma, WorkedValuesOfEncodeDecodeColourAndBrightness) {
+    setGammaVariable("2");
+    GammaModule gamma;
+    EXPECT_DOUBLE_EQ(gamma.encode(0.5f), 0.25);
+    EXPECT_DOUBLE_EQ(gamma.decode(0.25f), 0.5);
+
+    const Color colour(0.5f, 1, 0, 1);
+    Color encoded(9, 9, 9, 0);
+    EXPECT_EQ(gamma.functions->encodeColor(&encoded, &colour), &encoded);
+    EXPECT_EQ(encoded.r, 0.25f);
+    EXPECT_EQ(encoded.g, 1);
+    EXPECT_EQ(encoded.b, 0);
+    EXPECT_EQ(encoded.scale, 1);
+
+    // Decoded 0.5 each, summed to 1.5 with no division by 3, encoded to 2.25.
+    const Color grey(0.25f, 0.25f, 0.25f, 0);
+    EXPECT_DOUBLE_EQ(gamma.functions->brightness(&grey), 2.25);
+    const Color black(0, 0, 0, 0), red(1, 0, 0, 0);
+    EXPECT_EQ(gamma.functions->brightness(&black), 0);
+    EXPECT_EQ(gamma.functions->brightness(&red), 1);
+}
+
+TEST_F(Gamma, ZeroAndOnePassWithoutReadingTheVariableWhichIsThenKept) {
+    setGammaVariable("2");
+    GammaModule gamma;
+    const Color black(0, 0, 0, 0), white(1, 1, 1, 0);
+    EXPECT_EQ(gamma.encode(0), 0);
+    EXPECT_EQ(gamma.encode(1), 1);
+    EXPECT_EQ(gamma.decode(0), 0);
+    EXPECT_EQ(gamma.decode(1), 1);
+    Color encoded;
+    gamma.functions->encodeColor(&encoded, &white);
+    EXPECT_EQ(gamma.functions->brightness(&black), 0);
+
+    setGammaVariable("4");  // not read yet: the first input that needs it reads this
+    EXPECT_DOUBLE_EQ(gamma.encode(0.5f), 0.0625);
+    setGammaVariable("abc");  // read once: kept while the module stays loaded
+    EXPECT_DOUBLE_EQ(gamma.encode(0.5f), 0.0625);
+}
+
+}  // namespace
