@@ -21,6 +21,8 @@ enum RenderTestAction : int {
     actionTraceBack = 5,
     // Displacement: adds parameter 0 to every point's second component.
     actionLift = 6,
+    // Pixel filter: reads the depth too, into depthRead.
+    actionReadDepth = 7,
 };
 
 constexpr char renderTestLogGlobal[] = "RenderTest_Log";
@@ -67,6 +69,9 @@ struct RenderTestLog {
     int nesting;
     int deepestNesting;
     double deepestTrace;
+
+    // Pixel filter with actionReadDepth: the depth of the latest pixel read.
+    float depthRead;
 
     // Displacement: points seen since the last new-time, and the first of them.
     int points;

@@ -173,7 +173,9 @@ const ShaderHandler sparseCallbacks = {create,  destroy, nullptr, nullptr, nullp
 // ---- Pixel filter: each pixel inverted ---------------------------------------------------------
 
 void pixelEvaluate(void* instance, const PixelSample* pixel) {
-    noteEvaluate(effect(instance));
+    TestEffect& e = effect(instance);
+    noteEvaluate(e);
+    if (e.action == actionReadDepth) pixel->readFloats(bufferDepth, 1, &testLog.depthRead);
     unsigned char rgba[4] = {};
     pixel->readBytes(bufferRed, 4, rgba);
     for (int i = 0; i < 3; ++i) rgba[i] = static_cast<unsigned char>(255 - rgba[i]);

@@ -387,6 +387,39 @@ TEST(Renderer, PixelFiltersThenImageFiltersEachTakeThePreviousOutput) {
                                                "cleanup 1", "destroy 2", "destroy 1"}));
 }
 
+TEST(Renderer, TheScenesStrictModeHandsFiltersOnlyTheBuffersTheirFlagsAsk) {
+    struct Case {
+        const char* what;
+        bool strict;
+        int flags;
+        float depth;  // what the filter read
+        bool error;
+    };
+    // The one pixel of a 1 x 1 frame looks along (-1, 1, 1) at a wall 3 ahead.
+    const float wall = 3 * std::sqrt(3.0f);
+    const Case cases[] = {{"strict, depth asked for", true, filterKeepsDepth, wall, false},
+                          {"strict, depth not asked for", true, 0, 0, true},
+                          {"not strict", false, 0, wall, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestModule test;
+        json scene = smallScene(1, 1);
+        scene["strictBuffers"] = c.strict;
+        scene["surfaces"] = {{{"name", "Wall"}}};
+        add(scene, card("Wall", "Wall", {0, 0, 3}, 10));
+        scene["pixelFilters"] = {testEffect("RenderTest_PixelFilter", 1, c.flags, actionReadDepth)};
+        test.log->depthRead = -1;
+        const Rendered rendered = render(scene);
+        EXPECT_NEAR(test.log->depthRead, c.depth, 1e-5);
+        if (c.error) {
+            ASSERT_FALSE(rendered.log.errors.empty());
+            EXPECT_THAT(rendered.log.errors[0], HasSubstr("RenderTest_PixelFilter"));
+        } else {
+            EXPECT_TRUE(rendered.log.errors.empty());
+        }
+    }
+}
+
 // ---- Displacement -------------------------------------------------------------------------------
 
 TEST(Renderer, DisplacementMovesTheGridInTheCoordinatesItsFlagsAsk) {
