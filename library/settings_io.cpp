@@ -11,10 +11,10 @@
 
 // ---- Records ----------------------------------------------------------------------------------
 
-void readRecord(const LoadStream* in, void* buffer, int count) {
-    if (count <= 0) return;
+int readRecord(const LoadStream* in, void* buffer, int count) {
+    if (count <= 0) return 0;
     std::memset(buffer, 0, static_cast<std::size_t>(count));
-    in->read(in->data, buffer, count);
+    return in->read(in->data, buffer, count);
 }
 
 void writeTextRecord(const char* text, std::size_t length, int count, const SaveStream* out) {
@@ -215,7 +215,7 @@ DecimalScan scanDecimal(std::string_view text) {
 
 LineReader& LineReader::next(int length) {
     record.assign(static_cast<std::size_t>(std::max(length, 0)) + 1, '\0');
-    readRecord(in, record.data(), length);
+    nothingDelivered = readRecord(in, record.data(), length) <= 0;
     cursor = 0;
     return *this;
 }

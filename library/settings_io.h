@@ -18,8 +18,9 @@
 // ---- Records ----------------------------------------------------------------------------------
 
 // One host read of count bytes into a buffer that is zeroed first: a short or failed read leaves
-// zeros, never what the buffer held before. The host's answer is not consulted.
-void readRecord(const LoadStream* in, void* buffer, int count);
+// zeros, never what the buffer held before. Answers the host's answer, the bytes it delivered,
+// which only a reader of a list whose end it must find consults; 0 for a count below 1.
+int readRecord(const LoadStream* in, void* buffer, int count);
 
 // One host write of a record of count bytes holding text: its first characters, a NUL, zeros. A
 // text of count characters or more is cut so that the NUL stays inside the record.
@@ -144,6 +145,9 @@ public:
     LineReader& operator>>(int& value);
 
     bool failed() const { return failure; }
+    // Whether the host delivered nothing for the latest record: the block has ended. A count
+    // read from a damaged block must not send a reader on past it.
+    bool ended() const { return nothingDelivered; }
 
     // The record's text.
     const char* text() const { return record.data(); }
@@ -163,4 +167,5 @@ private:
     std::vector<char> record;  // the record's bytes and one NUL past its end
     std::size_t cursor = 0;
     bool failure = false;
+    bool nothingDelivered = false;
 };

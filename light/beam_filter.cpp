@@ -1,14 +1,334 @@
-// VelaLight_Beam, the pixel filter: light of chosen lights seen as beams through fog.
+// VelaLight_Beam, the pixel filter: light of chosen lights seen as beams through fog. For every
+// pixel the camera ray is rebuilt, and each chosen point light adds what the fog along that ray,
+// from the eye to the surface the pixel shows, scatters towards the eye. The amount is the
+// closed-form integral of the light's inverse-square falloff along the ray, so nothing is
+// marched; the sum is gamma-encoded and added to the pixel, weighted by the fog's density and
+// colour.
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "library/boundary.h"
+#include "library/color.h"
+#include "library/curves.h"
+#include "library/envelope_ref.h"
+#include "library/module_frame.h"
+#include "library/pixel_camera.h"
+#include "library/scene_helpers.h"
+#include "library/settings_io.h"
+#include "library/small_math.h"
+#include "library/text.h"
+#include "light/beam.h"
 #include "light/light.h"
 
-#include "library/module_frame.h"
+namespace {
+
+constexpr char lightsAllocationError[] = "Unable to allocate memory for lights.";
+
+constexpr int beamLineLength = 512;
+constexpr float byteToUnit = 0.003921569f;  // the float nearest 1/255
+// Bounds the light count, an unsigned 16-bit value: no block can name more lights than this.
+constexpr std::size_t mostLights = 65535;
+
+// ---- Instance record --------------------------------------------------------------------------
+
+class BeamFilter {
+public:
+    explicit BeamFilter(GlobalFunc* gf);
+    ~BeamFilter();
+    BeamFilter(const BeamFilter&) = delete;
+    BeamFilter& operator=(const BeamFilter&) = delete;
+
+    void copyFrom(const BeamFilter& from);
+    void save(const SaveStream* out) const;
+    void load(const LoadStream* in);
+    void newTime(double time);
+    void evaluate(const PixelSample& sample) const;
+
+    float density = 1.0f;
+    Color fogColour{255, 255, 255, byteScale};
+    EnvelopeRef densityEnvelope;
+    EnvelopeRef colourEnvelope;  // three channels, 0 to 255
+    String comment;
+    std::vector<String> selectedLights;  // in the user's order; names may repeat
+
+private:
+    void pruneSelection();
+    void findLights();
+    void addBeams(const Vector& d, float rgba[4], float t) const;
+    Color lightScatter(ItemId light, const Vector& d, float t) const;
+
+    GlobalFunc* const globalFunc;
+    // Acquired for the life of the instance; null when the host had none.
+    const LWItemInfo* itemInfo = nullptr;
+    const LightInfoFuncs* lightInfo = nullptr;
+
+    // This instance's own, never copied: replaced at every new-time. Null until a new-time has
+    // found room for it, and evaluate then leaves every pixel alone.
+    std::unique_ptr<ItemId[]> lightIds;
+    std::uint16_t lightCount = 0;
+
+    double frameTime = 0;
+    Color currentFogColour{0, 0, 0, unitScale};
+    float currentDensity = 0;
+    PixelCamera camera;
+};
+
+BeamFilter::BeamFilter(GlobalFunc* gf) : densityEnvelope(gf), colourEnvelope(gf), globalFunc(gf) {
+    // Nothing that can throw follows, so the destructor always gives these back.
+    itemInfo = static_cast<const LWItemInfo*>(gf(itemInfoGlobal, globalAcquire));
+    lightInfo = static_cast<const LightInfoFuncs*>(gf(lightInfo2Global, globalAcquire));
+}
+
+BeamFilter::~BeamFilter() {
+    if (itemInfo != nullptr) globalFunc(itemInfoGlobal, globalRelease);
+    if (lightInfo != nullptr) globalFunc(lightInfo2Global, globalRelease);
+}
+
+void BeamFilter::copyFrom(const BeamFilter& from) {
+    if (&from == this) return;
+    density = from.density;
+    fogColour = from.fogColour;
+    densityEnvelope = from.densityEnvelope;
+    colourEnvelope = from.colourEnvelope;
+    comment = from.comment;
+    selectedLights = from.selectedLights;
+    frameTime = from.frameTime;
+    currentFogColour = from.currentFogColour;
+    currentDensity = from.currentDensity;
+    camera = from.camera;
+}
+
+// ---- Settings block: save, then load, record for record ---------------------------------------
+
+// "density red green blue scale  density-envelope colour-envelope" (two blanks before the
+// flags), "//" and the comment, the present envelopes' blocks, density first, the number of
+// selected lights, then "//" and each name: text lines of 512 bytes.
+void BeamFilter::save(const SaveStream* out) const {
+    LineWriter line(out);
+    line << density << fogColour.r << fogColour.g << fogColour.b << fogColour.scale;
+    line.blank() << densityEnvelope.hasEnvelope() << colourEnvelope.hasEnvelope();
+    line.send(beamLineLength);
+    line.comment(comment).send(beamLineLength);
+    densityEnvelope.save(out);
+    colourEnvelope.save(out);
+    line << static_cast<unsigned>(selectedLights.size());
+    line.send(beamLineLength);
+    for (const String& name : selectedLights) line.comment(name).send(beamLineLength);
+}
+
+void BeamFilter::load(const LoadStream* in) {
+    LineReader line(in);
+    short scale = 0;
+    short hasDensityEnvelope = 0;
+    short hasColourEnvelope = 0;
+    line.next(beamLineLength) >> density >> fogColour.r >> fogColour.g >> fogColour.b >> scale >>
+        hasDensityEnvelope >> hasColourEnvelope;
+    fogColour.scale = scale == 1 ? byteScale : unitScale;
+    comment = line.next(beamLineLength).comment();
+    if (hasDensityEnvelope != 0) {
+        densityEnvelope.load(in);
+    } else {
+        densityEnvelope.clear();
+    }
+    if (hasColourEnvelope != 0) {
+        colourEnvelope.load(in);
+    } else {
+        colourEnvelope.clear();
+    }
+
+    // Read as an int so that a negative count shows as one: as a 16-bit word it would ask for
+    // tens of thousands of names. A negative, oversized or unreadable count names none.
+    int count = 0;
+    line.next(beamLineLength) >> count;
+    if (line.failed() || count < 0 || static_cast<std::size_t>(count) > mostLights) count = 0;
+    selectedLights.clear();
+    for (int i = 0; i < count; ++i) {
+        line.next(beamLineLength);
+        if (line.ended()) break;  // the count promised more names than the block holds
+        selectedLights.push_back(line.comment());
+    }
+}
+
+// ---- Callbacks and their table ----------------------------------------------------------------
+
+BeamFilter& beam(void* instance) {
+    return *static_cast<BeamFilter*>(instance);
+}
+
+void* create() {
+    return guarded<void*>(nullptr, [] { return new BeamFilter(hostGlobalFunc); });
+}
+void destroy(void* instance) {
+    guarded([&] { delete static_cast<BeamFilter*>(instance); });
+}
+int copy(void* from, void* to) {
+    return guarded(0, [&] {
+        if (from != nullptr && to != nullptr) beam(to).copyFrom(beam(from));
+        return 0;
+    });
+}
+int load(void* instance, const LoadStream* in) {
+    return guarded(0, [&] {
+        if (instance != nullptr && in != nullptr) beam(instance).load(in);
+        return 0;
+    });
+}
+int save(void* instance, const SaveStream* out) {
+    return guarded(0, [&] {
+        if (instance != nullptr && out != nullptr) beam(instance).save(out);
+        return 0;
+    });
+}
+int newTime(void* instance, int /*frame*/, double time) {
+    return guarded(0, [&] {
+        if (instance != nullptr) beam(instance).newTime(time);
+        return 0;
+    });
+}
+void evaluate(void* instance, const PixelSample* sample) {
+    guarded([&] {
+        if (instance != nullptr && sample != nullptr) beam(instance).evaluate(*sample);
+    });
+}
+int flags(void*) {
+    return filterKeepsDepth;
+}
+
+const PixelFilterHandler beamFilterCallbacks = {
+    create,  destroy,  copy,  load,         save,         nullCallback, emptyFunction,
+    newTime, evaluate, flags, beamDescLine, nullCallback, emptyFunction};
+
+// ---- Algorithm: the frame's values --------------------------------------------------------------
+
+void BeamFilter::newTime(double time) {
+    frameTime = time;
+
+    currentDensity = density;
+    if (densityEnvelope.hasEnvelope()) {
+        double value = density;
+        densityEnvelope.evaluate(time, &value);
+        currentDensity = static_cast<float>(value);
+    }
+    currentFogColour = fogColour;
+    if (colourEnvelope.hasEnvelope()) {
+        double rgb[3] = {fogColour.r, fogColour.g, fogColour.b};
+        colourEnvelope.evaluate(time, rgb);
+        currentFogColour = Color(static_cast<float>(rgb[0]), static_cast<float>(rgb[1]),
+                                 static_cast<float>(rgb[2]), byteScale);
+    }
+    currentFogColour.toUnit();
+
+    camera.takeFrameSize(globalFunc);
+    const bool cameraFound = camera.takeCamera(globalFunc, itemInfo, time);
+
+    pruneSelection();
+    findLights();
+    // Without the camera, the frame's size or the lights' table there is no ray to light: the
+    // frame goes through unchanged.
+    if (!cameraFound || !camera.hasFrame() || lightInfo == nullptr) lightCount = 0;
+}
+
+// A name that no light bears exactly is dropped for good, so a later save no longer writes it.
+// Without the host's item table nothing can be told apart, and every name stays.
+void BeamFilter::pruneSelection() {
+    if (itemInfo == nullptr) return;
+    std::erase_if(selectedLights, [this](const String& name) {
+        return findItemByName(name, itemInfo, itemLight) == nullptr;
+    });
+}
+
+// The lights that cast beams this frame, in scene order, at most one per selected name: of two
+// lights that share a name selected once, the first in scene order.
+void BeamFilter::findLights() {
+    lightIds.reset();
+    lightCount = 0;
+    const auto* messages =
+        static_cast<const MessageFuncs*>(globalFunc(infoMessagesGlobal, globalTransient));
+    const std::size_t entries = std::min(selectedLights.size(), mostLights);
+    lightIds.reset(new (std::nothrow) ItemId[entries]);
+    if (lightIds == nullptr) {
+        if (messages != nullptr) messages->error(lightsAllocationError, nullptr);
+        return;
+    }
+    if (itemInfo == nullptr) return;
+    for (ItemId light = itemInfo->first(itemLight, nullptr);
+         light != nullptr && lightCount < entries; light = itemInfo->next(light)) {
+        const String name(itemInfo->name(light));
+        for (const String& selected : selectedLights) {
+            if (name == selected) {
+                lightIds[lightCount++] = light;
+                break;
+            }
+        }
+    }
+}
+
+// ---- Algorithm: the beams of one pixel ----------------------------------------------------------
+
+void BeamFilter::evaluate(const PixelSample& sample) const {
+    if (lightIds == nullptr) return;
+    const Vector d = lightCount > 0 ? camera.direction(sample.x, sample.y) : Vector();
+    unsigned char bytes[4] = {0, 0, 0, 0};
+    sample.readBytes(bufferRed, 4, bytes);
+    float t = 0;
+    sample.readFloats(bufferDepth, 1, &t);
+
+    float rgba[4];
+    for (int i = 0; i < 4; ++i) rgba[i] = bytes[i] * byteToUnit;
+    addBeams(d, rgba, t);
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>(clamp(rgba[i] * 255, 0, 255));
+    sample.write(bytes);
+}
+
+void BeamFilter::addBeams(const Vector& d, float rgba[4], float t) const {
+    Color sum(0, 0, 0, unitScale);
+    for (std::uint16_t i = 0; i < lightCount; ++i) sum += lightScatter(lightIds[i], d, t);
+    Color encoded;
+    gammaEncodeColor(&encoded, &sum);
+    rgba[0] += encoded.r * currentDensity * currentFogColour.r;
+    rgba[1] += encoded.g * currentDensity * currentFogColour.g;
+    rgba[2] += encoded.b * currentDensity * currentFogColour.b;
+    for (int i = 0; i < 3; ++i) {
+        if (rgba[i] > 1) rgba[i] = 1;
+    }
+}
+
+// k is 0.01 times the integral from s = 0 to s = t of 1 / |camera + s d - L|^2 ds. A light
+// exactly on the ray's line makes the root 0; 0.0001 stands in, which saturates the pixel.
+// A light that is no point light has no place for the falloff to start from and adds nothing.
+Color BeamFilter::lightScatter(ItemId light, const Vector& d, float t) const {
+    if ((lightInfo->flags(light) & lightSkippedByDiffuse) != 0) return {};
+    double at[3] = {0, 0, 0};
+    itemInfo->param(light, itemWorldPosition, frameTime, at);
+    double colour[3] = {0, 0, 0};
+    lightInfo->colour(light, frameTime, colour);
+    if (lightInfo->type(light) != lightPoint) return {};
+
+    const Vector w = camera.position - Vector(at[0], at[1], at[2]);
+    const double a = d.dot(d);
+    const double b = 2 * d.dot(w);
+    const double c = w.dot(w);
+    const double discriminant = 4 * a * c - b * b;
+    const double q = discriminant > 0 ? std::sqrt(discriminant) : 0.0001;
+    const double k = 0.01 * (2 / q) * (std::atan((2 * a * t + b) / q) - std::atan(b / q));
+    return {static_cast<float>(k * colour[0]), static_cast<float>(k * colour[1]),
+            static_cast<float>(k * colour[2]), unitScale};
+}
+
+}  // namespace
 
 // ---- Activation: the only names that leave this file ------------------------------------------
 
-int activateBeamFilterHandler(int version, GlobalFunc* globalFunc, void* local, void* /*serverData*/) {
-    return activateHandler<PixelFilterHandler>(acceptsExactly(3), version, globalFunc, local, nullptr);
+int activateBeamFilterHandler(int version, GlobalFunc* globalFunc, void* local,
+                              void* /*serverData*/) {
+    return activateHandler(acceptsExactly(3), version, globalFunc, local, &beamFilterCallbacks);
 }
 
-int activateBeamFilterPanel(int version, GlobalFunc* globalFunc, void* instance, void* /*serverData*/) {
-    return activateInterface(panelRule().sayingShortServicesError(), version, globalFunc, instance, nullptr);
+int activateBeamFilterPanel(int version, GlobalFunc* globalFunc, void* instance,
+                            void* /*serverData*/) {
+    return activateInterface(panelRule().sayingShortServicesError(), version, globalFunc, instance,
+                             nullptr);
 }

@@ -1,0 +1,5 @@
+#include "light/beam.h"
+
+const char* beamDescLine(void* /*instance*/) {
+    return beamDescription;
+}
