@@ -383,6 +383,8 @@ TEST(Settings, ABlockWrittenAsLinesReadsBackValueForValue) {
     EXPECT_STREQ(reader.next(512).comment().data(), "note");
     EXPECT_FALSE(reader.failed());
     EXPECT_FALSE(in.overran());
+    EXPECT_FALSE(reader.ended()) << "the last line was delivered";
+    EXPECT_TRUE(reader.next(512).ended()) << "past it the host delivers nothing";
 }
 
 }  // namespace
