@@ -23,7 +23,11 @@ class Pass {
 public:
     Pass(const FrameBuffers& source, FrameBuffers& output, int flags,
          const FilterPassOptions& options, FilterPassLog& log)
-        : source(source), output(output), flags(flags), options(options), log(log),
+        : source(source),
+          output(output),
+          flags(flags),
+          options(options),
+          log(log),
           previous(currentPass) {
         currentPass = this;
     }
@@ -56,14 +60,15 @@ public:
     }
 
     // Whether the filter gets the buffer's values. In the strict mode a buffer its flags did not
-    // ask for gives nothing, and the call is logged.
-    bool grants(int buffer, const char* call) {
+    // ask for gives nothing, and the call is logged under the text that call() gives.
+    template <class CallText>
+    bool grants(int buffer, CallText&& call) {
         if (!options.strictBuffers) return true;
         const int needed = buffer == bufferDepth     ? filterKeepsDepth
                            : buffer == bufferSpecial ? filterKeepsSpecial
                                                      : 0;
         if ((flags & needed) == needed) return true;
-        error("%s: buffer %d read, but the filter's flags 0x%x do not ask for it", call, buffer,
+        error("%s: buffer %d read, but the filter's flags 0x%x do not ask for it", call(), buffer,
               static_cast<unsigned>(flags));
         return false;
     }
@@ -117,8 +122,8 @@ public:
     void monitorCall(void* data, FilterPassLog::MonitorCall::Kind kind, int value) {
         static const char* const names[] = {"init", "step", "done"};
         log.monitor.push_back({kind, value});
-        if (data != this) error("monitor %s: called with a data word that is not the monitor's",
-                                names[kind]);
+        if (data != this)
+            error("monitor %s: called with a data word that is not the monitor's", names[kind]);
         if (monitorState == MonitorState::finished) {
             error("monitor %s: called after done", names[kind]);
         } else if (kind == FilterPassLog::MonitorCall::init) {
@@ -148,7 +153,7 @@ private:
             error("%s: there is no %s buffer %d", call, kind, buffer);
         } else if (row < 0 || row >= source.height) {
             error("%s: y outside the %d x %d frame", call, source.width, source.height);
-        } else if (grants(buffer, call)) {
+        } else if (grants(buffer, [&] { return call; })) {
             return plane->data() + std::size_t(row) * source.width;
         }
         return scratch(scratchRow);
@@ -175,30 +180,39 @@ private:
 
 // ---- Pixel sample functions -------------------------------------------------------------------
 
-// The pass a read answers to, and the call's text for its errors; null when there is no pass or
-// nowhere to read into.
-Pass* readingPass(const char* function, int buffer, int count, const void* out, const char*& call) {
-    Pass* pass = Pass::current();
-    if (pass == nullptr) return nullptr;
-    call = pass->pixelCall(function, buffer, count);
-    if (out != nullptr && count >= 1) return pass;
-    pass->error("%s: no room to read into", call);
+// A read of the pixel being evaluated. Its text is made only for an error: reads come once or
+// twice per pixel, and most passes log nothing.
+struct PixelRead {
+    const char* function;
+    int buffer;
+    int count;
+    Pass* pass = nullptr;
+
+    const char* operator()() const { return pass->pixelCall(function, buffer, count); }
+};
+
+// The pass a read answers to; null when there is no pass or nowhere to read into.
+Pass* readingPass(PixelRead& call, const void* out) {
+    call.pass = Pass::current();
+    if (call.pass == nullptr) return nullptr;
+    if (out != nullptr && call.count >= 1) return call.pass;
+    call.pass->error("%s: no room to read into", call());
     return nullptr;
 }
 
 void readBytes(int buffer, int count, unsigned char* out) {
-    const char* call = nullptr;
-    Pass* pass = readingPass("readBytes", buffer, count, out, call);
+    PixelRead call{"readBytes", buffer, count};
+    Pass* pass = readingPass(call, out);
     if (pass == nullptr) return;
     const bool colour = buffer >= bufferRed && buffer <= bufferAlpha;
     if (!colour && buffer != bufferSpecial) {
-        pass->error("%s: there is no byte buffer %d", call, buffer);
+        pass->error("%s: there is no byte buffer %d", call(), buffer);
         return;
     }
     // Buffers 32 to 35 lie one after the other; the special buffer stands alone.
     const int last = colour ? bufferAlpha : bufferSpecial;
     if (buffer + count - 1 > last) {
-        pass->error("%s: reads past buffer %d", call, last);
+        pass->error("%s: reads past buffer %d", call(), last);
         return;
     }
     if (!pass->grants(buffer, call)) {
@@ -215,11 +229,11 @@ void readBytes(int buffer, int count, unsigned char* out) {
 }
 
 void readFloats(int buffer, int count, float* out) {
-    const char* call = nullptr;
-    Pass* pass = readingPass("readFloats", buffer, count, out, call);
+    PixelRead call{"readFloats", buffer, count};
+    Pass* pass = readingPass(call, out);
     if (pass == nullptr) return;
     if (buffer != bufferDepth || count != 1) {
-        pass->error("%s: the only float buffer is 12, one value per pixel", call);
+        pass->error("%s: the only float buffer is 12, one value per pixel", call());
         return;
     }
     if (!pass->grants(buffer, call)) {
@@ -274,7 +288,8 @@ void monitorInit(void* data, int totalSteps) {
 }
 
 void monitorStep(void* data, int steps) {
-    if (Pass* pass = Pass::current()) pass->monitorCall(data, FilterPassLog::MonitorCall::step, steps);
+    if (Pass* pass = Pass::current())
+        pass->monitorCall(data, FilterPassLog::MonitorCall::step, steps);
 }
 
 void monitorDone(void* data) {
