@@ -3,11 +3,9 @@
 // lift costs over a pass that only copies.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstring>
-#include <map>
-#include <string>
 
+#include "bench/ratio_reporter.h"
 #include "host/filter_passes.h"
 #include "host/loader.h"
 #include "host/stand_in_host.h"
@@ -45,7 +43,9 @@ void runFilter(benchmark::State& state, const ImageFilterHandler& handler, void*
                                                     benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void passThrough(void*, const FilterFrame* frame) { passThroughImage(frame); }
+void passThrough(void*, const FilterFrame* frame) {
+    passThroughImage(frame);
+}
 
 void imagePassThrough(benchmark::State& state) {
     ImageFilterHandler handler{};
@@ -71,33 +71,8 @@ void nightProcess(benchmark::State& state) {
 }
 BENCHMARK(nightProcess)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration, to print the ratio after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
-        }
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto floor = reporter.times.find("imagePassThrough");
-    const auto night = reporter.times.find("nightProcess");
-    if (floor != reporter.times.end() && night != reporter.times.end() && floor->second > 0) {
-        std::printf("pass-through %.2f ms, Night %.2f ms: Night costs %.2f times the pass-through\n",
-                    floor->second, night->second, night->second / floor->second);
-    }
-    benchmark::Shutdown();
-    return 0;
+    return runWithRatio(argc, argv, "imagePassThrough", "pass-through", "nightProcess", "Night");
 }

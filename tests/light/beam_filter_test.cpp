@@ -337,8 +337,8 @@ TEST_F(BeamFilterTest, WithoutTheFrameSizeTheLastOneStays) {
     beam.destroy(instance);
 }
 
-TEST_F(BeamFilterTest, WithoutACameraNothingIsAdded) {
-    // A light on the centre ray, which saturates the pixel whenever the camera is known.
+TEST_F(BeamFilterTest, WithoutACameraOrTheLightsTableNothingIsAdded) {
+    // A light on the centre ray, which saturates the pixel whenever the host tells enough.
     struct Case {
         const char* what;
         bool withCamera;
@@ -347,12 +347,14 @@ TEST_F(BeamFilterTest, WithoutACameraNothingIsAdded) {
     };
     const Case cases[] = {{"no camera in the scene", false, nullptr, {1, 2, 3, 4}},
                           {"no camera info", true, cameraInfoGlobal, {1, 2, 3, 4}},
+                          {"no light info", true, lightInfo2Global, {1, 2, 3, 4}},
                           {"no messages are needed", true, infoMessagesGlobal, {255, 255, 255, 4}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         serve({light("Lamp", {0, 0, 5}), camera()}, 2, 2, c.withCamera);
-        host.globals.setAbsent(cameraInfoGlobal, c.absent == cameraInfoGlobal);
-        host.globals.setAbsent(infoMessagesGlobal, c.absent == infoMessagesGlobal);
+        for (const char* global : {cameraInfoGlobal, lightInfo2Global, infoMessagesGlobal}) {
+            host.globals.setAbsent(global, c.absent == global);
+        }
         void* instance = create(selecting("1", {"Lamp"}));
         beam.newTime(instance, 1, 0.0);
         EXPECT_EQ(centre(instance, {1, 2, 3, 4}), c.out);

@@ -1,0 +1,49 @@
+// VelaLight_Beam in the demo scene at 640 x 480: the whole frame rendered through the stand-in
+// host with the filter, against the same render without it, so the ratio is what the beams add
+// to a frame.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "bench/ratio_reporter.h"
+#include "host/renderer.h"
+#include "host/scene.h"
+#include "host/stand_in_host.h"
+
+namespace {
+
+Scene demoScene(bool withBeams) {
+    Scene scene = loadScene(std::string(VELA_EXAMPLES_DIR) + "/beams.json");
+    scene.width = 640;
+    scene.height = 480;
+    if (!withBeams) scene.pixelFilters.clear();
+    return scene;
+}
+
+void renderDemo(benchmark::State& state, bool withBeams) {
+    const Scene scene = demoScene(withBeams);
+    StandInHost host;
+    Renderer renderer(scene, host);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(renderer.renderFrame(scene.firstFrame));
+    }
+    state.counters["pixels/s"] = benchmark::Counter(double(scene.width) * scene.height,
+                                                    benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void demoWithoutBeams(benchmark::State& state) {
+    renderDemo(state, false);
+}
+BENCHMARK(demoWithoutBeams)->Unit(benchmark::kMillisecond);
+
+void demoWithBeams(benchmark::State& state) {
+    renderDemo(state, true);
+}
+BENCHMARK(demoWithBeams)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return runWithRatio(argc, argv, "demoWithoutBeams", "render without beams", "demoWithBeams",
+                        "render with beams");
+}

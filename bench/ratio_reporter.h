@@ -1,0 +1,49 @@
+// The console table of a benchmark program, and after it the cost of an effect as a ratio to the
+// run it is measured against.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+// Keeps each benchmark's time per iteration, to print the ratio after the table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            }
+        }
+    }
+
+    // "floorLabel 1.00 ms, effectLabel 2.00 ms: effectLabel costs 2.00 times the floorLabel",
+    // when both benchmarks ran.
+    void printRatio(const std::string& floor, const char* floorLabel, const std::string& effect,
+                    const char* effectLabel) const {
+        const auto base = times.find(floor);
+        const auto measured = times.find(effect);
+        if (base == times.end() || measured == times.end() || !(base->second > 0)) return;
+        std::printf("%s %.2f ms, %s %.2f ms: %s costs %.2f times the %s\n", floorLabel,
+                    base->second, effectLabel, measured->second, effectLabel,
+                    measured->second / base->second, floorLabel);
+    }
+
+    std::map<std::string, double> times;
+};
+
+// Runs the benchmarks named on the command line and prints the ratio of effect to floor.
+inline int runWithRatio(int argc, char** argv, const std::string& floor, const char* floorLabel,
+                        const std::string& effect, const char* effectLabel) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio(floor, floorLabel, effect, effectLabel);
+    benchmark::Shutdown();
+    return 0;
+}
