@@ -307,6 +307,22 @@ TEST(Renderer, RayFunctionsFromInsideAShaderAnswerTheGeometry) {
     EXPECT_TRUE(rendered.log.errors.empty());
 }
 
+TEST(Renderer, RayFunctionsAnswerNothingForADirectionOfNoLength) {
+    TestModule test;
+    json scene = smallScene(1, 1);
+    scene["backdrop"] = {0.1, 0.2, 0.3};
+    scene["surfaces"] = {
+        {{"name", "Probe"}, {"shaders", {testShader(1, 0, actionRays, {0, 0, 0})}}}};
+    add(scene, card("Probe", "Probe", {0, 0, 2}, 10));
+    render(scene);
+    const RenderTestLog::RayResults& r = test.log->rays;
+    ASSERT_EQ(r.runs, 1);
+    EXPECT_EQ(r.castAlong, -1);
+    EXPECT_EQ(r.traceAlong, -1);
+    expectNear(r.traceColour, {0.1, 0.2, 0.3});
+    EXPECT_EQ(r.shadeAlong, -1);
+}
+
 TEST(Renderer, NestedTracesEndAtTheRecursionLimit) {
     TestModule test;
     // Inside a sphere, a shader that traces back to where its ray came from meets itself again.
@@ -571,8 +587,11 @@ TEST(Renderer, AProbeFindsTheStainedCardBetweenTheFloorAndItsTarget) {
              {"shaders",
               {{{"module", "VelaLandscape"}, {"server", "VelaTools_Stain"}},
                testShader(2, 0, actionNoteProbe)}}}};
-        json floor = {{"type", "object"}, {"name", "Ground"},   {"shape", "plane"},
-                      {"surface", "Floor"}, {"position", {0, -1, 0}}};
+        json floor = {{"type", "object"},
+                      {"name", "Ground"},
+                      {"shape", "plane"},
+                      {"surface", "Floor"},
+                      {"position", {0, -1, 0}}};
         add(scene, floor);
         if (withCard) add(scene, card("Card", "Marked", {0, 1, 4}, 0.5));
         const Rendered rendered = render(scene);
