@@ -83,18 +83,19 @@ private:
 // the sums of many glares do not saturate before the output clamps them. A source channel is its
 // byte x byteToUnit: keeping the bytes gives the same floats.
 struct GlareImage {
-    GlareImage(int width, int height)
+    // The special buffer is kept only when it weights the pixels.
+    GlareImage(int width, int height, bool withSpecial)
         : width(width),
           height(height),
           pixels(std::size_t(width) * std::size_t(height)),
           rgba(pixels * 4),
-          special(pixels),
+          special(withSpecial ? pixels : 0),
           red(pixels),
           green(pixels),
           blue(pixels) {}
 
     // The frame's rows as they are; a row the host cannot give reads as zeros.
-    void load(const FilterFrame& frame, bool withSpecial) {
+    void load(const FilterFrame& frame) {
         const int buffers[4] = {bufferRed, bufferGreen, bufferBlue, bufferAlpha};
         if (pixels == 0) return;
         for (int y = 0; y < height; ++y) {
@@ -104,7 +105,7 @@ struct GlareImage {
                 if (row == nullptr) continue;
                 for (int x = 0; x < width; ++x) out[x * 4 + c] = row[x];
             }
-            if (!withSpecial) continue;
+            if (special.empty()) continue;
             if (const unsigned char* row = frame.row(bufferSpecial, y)) {
                 std::copy(row, row + width, &special[std::size_t(y) * width]);
             }
@@ -476,8 +477,8 @@ void GlareFilter::process(const FilterFrame& frame) {
     const int width = std::max(frame.width, 0), height = std::max(frame.height, 0);
     const QualityRow row = qualityRow(quality);
     try {
-        GlareImage image(width, height);
-        image.load(frame, specifiedSurfaces != 0);
+        GlareImage image(width, height, specifiedSurfaces != 0);
+        image.load(frame);
         const ReachTable reach(row, currentSpread, std::min(width, height));
         const int n = findKernelSize(image, row, reach);
         if (n <= 0) {
