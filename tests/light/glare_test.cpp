@@ -1,9 +1,10 @@
 // VelaLight_Glare through the stand-in host: the built module loaded, activated and handed
-// byte-exact text blocks and small frames. The expected bytes assume VELA_GAMMA unset.
+// byte-exact text blocks and small frames.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -63,9 +64,17 @@ public:
     void* instance = nullptr;
 };
 
-// Every acquire released and every image cleared once the filter is gone.
+// The worked bytes take the gamma a module has without VELA_GAMMA; every acquire is released
+// and every image cleared once the filter is gone.
 class GlareTest : public ::testing::Test {
 protected:
+    void SetUp() override {
+#ifdef _WIN32
+        _putenv_s("VELA_GAMMA", "");
+#else
+        unsetenv("VELA_GAMMA");
+#endif
+    }
     void TearDown() override {
         EXPECT_THAT(host.globals.unreleased(), ElementsAre());
         EXPECT_THAT(host.images.leftLoaded(), ElementsAre());

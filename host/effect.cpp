@@ -1,0 +1,117 @@
+#include "host/effect.h"
+
+#include <cstring>
+
+#include "host/stand_in_host.h"
+#include "host/streams.h"
+
+const char* handlerClassOf(EffectClass kind) {
+    switch (kind) {
+        case EffectClass::pixelFilter:
+            return pixelFilterHandlerClass;
+        case EffectClass::imageFilter:
+            return imageFilterHandlerClass;
+        case EffectClass::displacement:
+            return displacementHandlerClass;
+        case EffectClass::shader:
+            break;
+    }
+    return shaderHandlerClass;
+}
+
+Effect::Effect(const Module& module, EffectClass kind, const std::string& server, int version,
+               std::string label)
+    : effectClass(kind), name(std::move(label)) {
+    // The host hands every activation a table of empty slots; the union's first member alone
+    // would not clear the larger ones.
+    std::memset(&table, 0, sizeof table);
+    const char* handlerClass = handlerClassOf(kind);
+    if (module.find(handlerClass, server) == nullptr) {
+        throw EffectError(name + ": " + module.path() + " has no " + handlerClass + " " + server);
+    }
+    const int answer =
+        module.activate(handlerClass, server, version, StandInHost::globalFunc(), &table);
+    if (answer != activateOK) {
+        throw EffectError(name + ": " + server + " refused activation at version " +
+                          std::to_string(version) + " (answered " + std::to_string(answer) + ")");
+    }
+    // Every table starts with create; a server that left it empty has no instance to call.
+    if (table.shader.create != nullptr) {
+        handle = table.shader.create();
+        if (handle == nullptr) throw EffectError(name + ": " + server + " created no instance");
+    }
+}
+
+Effect::~Effect() {
+    if (handle != nullptr && table.shader.destroy != nullptr) table.shader.destroy(handle);
+}
+
+void Effect::load(const std::string& path, StreamMode mode) {
+    if (handle == nullptr || table.shader.load == nullptr) return;
+    if (mode == streamText) {
+        TextLoadStream stream = TextLoadStream::fromFile(path);
+        table.shader.load(handle, stream.record());
+    } else {
+        BinaryLoadStream stream = BinaryLoadStream::fromFile(path);
+        table.shader.load(handle, stream.record());
+    }
+}
+
+// Shaders and pixel filters share the slots before evaluate.
+int Effect::init() {
+    const bool hasInit =
+        effectClass == EffectClass::shader || effectClass == EffectClass::pixelFilter;
+    if (handle == nullptr || !hasInit || table.shader.init == nullptr) return 0;
+    return table.shader.init(handle);
+}
+
+void Effect::cleanup() {
+    const bool hasCleanup =
+        effectClass == EffectClass::shader || effectClass == EffectClass::pixelFilter;
+    if (handle == nullptr || !hasCleanup || table.shader.cleanup == nullptr) return;
+    table.shader.cleanup(handle);
+}
+
+int Effect::newTime(int frame, double time) {
+    if (handle == nullptr) return 0;
+    switch (effectClass) {
+        case EffectClass::shader:
+        case EffectClass::pixelFilter:
+            return table.shader.newTime != nullptr ? table.shader.newTime(handle, frame, time) : 0;
+        case EffectClass::displacement:
+            return table.displacement.newTime != nullptr
+                       ? table.displacement.newTime(handle, 0, frame, time)
+                       : 0;
+        case EffectClass::imageFilter:
+            break;
+    }
+    return 0;
+}
+
+int Effect::flags() const {
+    if (handle == nullptr) return 0;
+    switch (effectClass) {
+        case EffectClass::shader:
+        case EffectClass::pixelFilter:
+            return table.shader.flags != nullptr ? table.shader.flags(handle) : 0;
+        case EffectClass::imageFilter:
+            return table.imageFilter.flags != nullptr ? table.imageFilter.flags(handle) : 0;
+        case EffectClass::displacement:
+            return table.displacement.flags != nullptr ? table.displacement.flags(handle) : 0;
+    }
+    return 0;
+}
+
+void Effect::evaluate(ShadingSample* sample) const {
+    if (handle != nullptr && effectClass == EffectClass::shader &&
+        table.shader.evaluate != nullptr) {
+        table.shader.evaluate(handle, sample);
+    }
+}
+
+void Effect::evaluate(DisplacementRecord* point) const {
+    if (handle != nullptr && effectClass == EffectClass::displacement &&
+        table.displacement.evaluate != nullptr) {
+        table.displacement.evaluate(handle, point);
+    }
+}

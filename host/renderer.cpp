@@ -1,0 +1,512 @@
+#include "host/renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#include "host/filter_passes.h"
+
+namespace {
+Renderer* active = nullptr;  // the renderer whose frame is being rendered
+
+Vector unit(Vector v) {
+    v.normalize();
+    return v;
+}
+
+Vector times(const Vector& a, const Vector& b) {
+    return {a.x * b.x, a.y * b.y, a.z * b.z};
+}
+
+Vector vectorOf(const double v[3]) {
+    return {v[0], v[1], v[2]};
+}
+
+std::uint8_t toByte(double v) {
+    const double clamped = v < 0 ? 0 : v > 1 ? 1 : v;  // NaN goes to 0 as well
+    return static_cast<std::uint8_t>(clamped * 255 + 0.5);
+}
+
+// ---- The fields of a sample, and which flag lets a shader change each --------------------------
+
+constexpr int neverAnnounced = 0;
+
+struct SampleField {
+    const char* name;
+    std::size_t offset;
+    std::size_t size;
+    int flag;
+};
+
+#define VELA_FIELD(label, member, flag) \
+    { label, offsetof(ShadingSample, member), sizeof(ShadingSample::member), flag }
+// The cosine is missing on purpose: the refraction routine rewrites it on a back face. The shade
+// function is checked apart: a shader may clear it.
+const SampleField sampleFields[] = {
+    VELA_FIELD("pixel x", pixelX, neverAnnounced),
+    VELA_FIELD("pixel y", pixelY, neverAnnounced),
+    VELA_FIELD("object position", objectPosition, neverAnnounced),
+    VELA_FIELD("world position", worldPosition, neverAnnounced),
+    VELA_FIELD("second normal", geometricNormal, neverAnnounced),
+    VELA_FIELD("spot size", spotSize, neverAnnounced),
+    VELA_FIELD("ray source", raySource, neverAnnounced),
+    VELA_FIELD("host bytes 112..119", hostOnly112, neverAnnounced),
+    VELA_FIELD("host bytes 128..271", hostOnly128, neverAnnounced),
+    VELA_FIELD("object id", objectId, neverAnnounced),
+    VELA_FIELD("world normal", worldNormal, shaderNormal),
+    VELA_FIELD("colour", color, shaderColor),
+    VELA_FIELD("luminosity", luminosity, shaderLuminosity),
+    VELA_FIELD("diffuse", diffuse, shaderDiffuse),
+    VELA_FIELD("specular", specular, shaderSpecular),
+    VELA_FIELD("mirror", mirror, shaderMirror),
+    VELA_FIELD("transparency", transparency, shaderTransparency),
+    VELA_FIELD("refractive index", refractiveIndex, shaderRefractiveIndex),
+    VELA_FIELD("inverse specular exponent", inverseSpecularExponent, neverAnnounced),
+    VELA_FIELD("illuminate function", illuminate, neverAnnounced),
+    VELA_FIELD("trace function", trace, neverAnnounced),
+    VELA_FIELD("cast function", cast, neverAnnounced),
+};
+#undef VELA_FIELD
+constexpr std::uint32_t shadeFieldBit = 1u << (sizeof sampleFields / sizeof sampleFields[0]);
+
+bool differs(const ShadingSample& a, const ShadingSample& b, const SampleField& field) {
+    const auto* pa = reinterpret_cast<const unsigned char*>(&a) + field.offset;
+    const auto* pb = reinterpret_cast<const unsigned char*>(&b) + field.offset;
+    return std::memcmp(pa, pb, field.size) != 0;
+}
+
+// Snell's law at a surface whose normal n faces the incoming unit direction d; a total internal
+// reflection mirrors instead.
+Vector refracted(const Vector& d, const Vector& n, double eta) {
+    const double cosI = -n.dot(d);
+    const double k = 1 - eta * eta * (1 - cosI * cosI);
+    if (k < 0) return d + n * (2 * cosI);
+    return unit(d * eta + n * (eta * cosI - std::sqrt(k)));
+}
+
+// Sets the active renderer for the length of a frame; ray functions called outside one answer
+// as if nothing were there.
+class ActiveFrame {
+public:
+    explicit ActiveFrame(Renderer* renderer) : previous(active) { active = renderer; }
+    ~ActiveFrame() { active = previous; }
+
+private:
+    Renderer* previous;
+};
+}  // namespace
+
+// ---- The ray functions handed to every sample ---------------------------------------------------
+// They take no context: the host keeps the current pixel and depth itself.
+
+struct RayFunctions {
+    static int illuminate(ItemId light, const double position[3], double directionOut[3],
+                          double colourOut[3]) {
+        Vector direction, colour;
+        int lit = 0;
+        if (active != nullptr && position != nullptr) {
+            lit = active->illuminate(light, vectorOf(position), direction, colour);
+        }
+        if (directionOut != nullptr) direction.get(directionOut);
+        if (colourOut != nullptr) colour.get(colourOut);
+        return lit;
+    }
+
+    static double trace(const double position[3], const double direction[3], double colourOut[3]) {
+        Vector colour = active != nullptr ? active->scene_.backdrop : Vector();
+        double distance = -1;
+        std::optional<Ray> ray = rayOf(position, direction);
+        if (ray) colour = active->traceColour(*ray, &distance);
+        if (colourOut != nullptr) colour.get(colourOut);
+        return distance;
+    }
+
+    static double cast(const double position[3], const double direction[3]) {
+        std::optional<Ray> ray = rayOf(position, direction);
+        return ray ? active->cast(*ray) : -1;
+    }
+
+    static double shade(const double position[3], const double direction[3], ShadingSample* out) {
+        std::optional<Ray> ray = rayOf(position, direction);
+        return ray && out != nullptr ? active->shade(*ray, *out) : -1;
+    }
+
+    // A direction of any length but zero will do; without a renderer there is no ray.
+    static std::optional<Ray> rayOf(const double position[3], const double direction[3]) {
+        if (active == nullptr || position == nullptr || direction == nullptr) return std::nullopt;
+        const Vector d = vectorOf(direction);
+        const double length = d.length();
+        if (!(length > 0) || !std::isfinite(length)) return std::nullopt;
+        return Ray{vectorOf(position), d * (1 / length)};
+    }
+};
+
+// ---- Setting up: modules, globals, effects ------------------------------------------------------
+
+Renderer::Renderer(const Scene& scene, StandInHost& host)
+    : scene_(scene), services(scene, host.globals) {
+    for (const std::string& name : scene.modules) {
+        const bool bareName = name.find_first_of("/\\.") == std::string::npos;
+        modules.push_back(std::make_unique<Module>(bareName ? name : scene.pathOf(name)));
+    }
+    for (const Surface& surface : scene.surfaces) {
+        std::vector<ShaderUse>& uses = shaders.emplace_back();
+        for (const EffectUse& use : surface.shaders) {
+            uses.push_back({makeEffect(use, EffectClass::shader)});
+        }
+    }
+    for (const Item& item : scene.items) {
+        const auto& displacement = item.object.displacement;
+        displacements.push_back(displacement.empty()
+                                    ? nullptr
+                                    : makeEffect(displacement.front(), EffectClass::displacement));
+    }
+    for (const EffectUse& use : scene.pixelFilters) {
+        pixelFilters.push_back(makeEffect(use, EffectClass::pixelFilter));
+    }
+    for (const EffectUse& use : scene.imageFilters) {
+        imageFilters.push_back(makeEffect(use, EffectClass::imageFilter));
+    }
+    for (auto& uses : shaders) {
+        for (ShaderUse& use : uses) use.effect->init();
+    }
+    for (auto& filter : pixelFilters) filter->init();
+}
+
+Renderer::~Renderer() {
+    for (auto& uses : shaders) {
+        for (ShaderUse& use : uses) use.effect->cleanup();
+    }
+    for (auto& filter : pixelFilters) filter->cleanup();
+}
+
+const Module* Renderer::module(const std::string& name) const {
+    for (std::size_t i = 0; i < scene_.modules.size(); ++i) {
+        if (scene_.modules[i] == name) return modules[i].get();
+    }
+    return nullptr;
+}
+
+std::unique_ptr<Effect> Renderer::makeEffect(const EffectUse& use, EffectClass kind) {
+    const Module* from = module(use.module);
+    if (from == nullptr) throw EffectError(use.where + ": no module " + use.module);
+    auto effect = std::make_unique<Effect>(*from, kind, use.server, use.version,
+                                           use.where + " " + use.server);
+    if (!effect->isLive()) {
+        log_.notes.push_back(effect->label() + ": the activation left no create slot; " +
+                             "the effect does nothing");
+    }
+    if (!use.settingsFile.empty()) {
+        try {
+            effect->load(scene_.pathOf(use.settingsFile), use.settingsMode);
+        } catch (const std::runtime_error& failure) {
+            throw EffectError(effect->label() + ": " + failure.what());
+        }
+    }
+    return effect;
+}
+
+// ---- The frame ---------------------------------------------------------------------------------
+
+FrameBuffers Renderer::renderFrame(int frame) {
+    ActiveFrame activeFrame(this);
+    time = scene_.timeOf(frame);
+    tracer.place(services, time);
+    newTime(frame);
+    displaceGrids();
+    setCamera();
+
+    FrameBuffers buffers(scene_.width, scene_.height, scene_.depthBackground);
+    for (int y = 0; y < scene_.height; ++y) {
+        for (int x = 0; x < scene_.width; ++x) {
+            context = {x, y, 0};
+            const Ray ray = cameraRay(x, y);
+            std::uint8_t* pixel = buffers.pixel(x, y);
+            const std::optional<Hit> hit = nearest(ray);
+            if (!hit) {
+                pixel[0] = toByte(scene_.backdrop.x);
+                pixel[1] = toByte(scene_.backdrop.y);
+                pixel[2] = toByte(scene_.backdrop.z);
+                pixel[3] = 0;
+                continue;
+            }
+            const Vector colour = shadeHit(*hit, ray);
+            pixel[0] = toByte(colour.x);
+            pixel[1] = toByte(colour.y);
+            pixel[2] = toByte(colour.z);
+            pixel[3] = 255;
+            buffers.depth[buffers.index(x, y)] = static_cast<float>(hit->distance);
+            buffers.special[buffers.index(x, y)] = surfaceOf(hit->object).special;
+        }
+    }
+
+    const FilterPassOptions options{scene_.strictBuffers};
+    auto pass = [&](Effect& filter, auto run) {
+        if (!filter.isLive()) return;
+        FrameBuffers output;
+        FilterPassLog passLog;
+        run(filter, output, options, passLog);
+        for (const std::string& error : passLog.errors) {
+            log_.errors.push_back(filter.label() + ": " + error);
+        }
+        // Filters write colours; what the renderer measured stays for the next one.
+        output.depth = buffers.depth;
+        output.special = buffers.special;
+        buffers = std::move(output);
+    };
+    for (auto& filter : pixelFilters) {
+        pass(*filter,
+             [&](Effect& f, FrameBuffers& out, const FilterPassOptions& o, FilterPassLog& l) {
+                 runPixelFilter(f.pixelFilter(), f.instance(), buffers, out, o, l);
+             });
+    }
+    for (auto& filter : imageFilters) {
+        pass(*filter,
+             [&](Effect& f, FrameBuffers& out, const FilterPassOptions& o, FilterPassLog& l) {
+                 runImageFilter(f.imageFilter(), f.instance(), buffers, out, time, true, o, l);
+             });
+    }
+    return buffers;
+}
+
+void Renderer::newTime(int frame) {
+    for (auto& uses : shaders) {
+        for (ShaderUse& use : uses) {
+            use.effect->newTime(frame, time);
+            use.flags = use.effect->flags();
+        }
+    }
+    for (auto& displacement : displacements) {
+        if (displacement) displacement->newTime(frame, time);
+    }
+    for (auto& filter : pixelFilters) filter->newTime(frame, time);
+}
+
+// Every point of a displaced grid passes through the displacement's evaluate, in world or object
+// coordinates as its flags ask, before anything is shaded.
+void Renderer::displaceGrids() {
+    int object = 0;
+    for (std::size_t i = 0; i < scene_.items.size(); ++i) {
+        if (scene_.items[i].type != itemObject) continue;
+        Effect* displacement = displacements[i].get();
+        if (displacement != nullptr && displacement->isLive()) {
+            const bool world = (displacement->flags() & displaceWorldCoordinates) != 0;
+            std::vector<Vector> points = Tracer::gridPoints(scene_.items[i].object);
+            for (Vector& p : points) {
+                DisplacementRecord record{};
+                const Vector given = world ? tracer.toWorld(object, p) : p;
+                given.get(record.point);
+                displacement->evaluate(&record);
+                const Vector moved = vectorOf(record.point);
+                p = world ? moved : tracer.toWorld(object, moved);
+            }
+            tracer.setGrid(object, points);
+        }
+        ++object;
+    }
+}
+
+// The camera as the pixel filters see it: its sines, cosines, aspect and zoom kept as floats.
+void Renderer::setCamera() {
+    camera = {};
+    const Item* item = scene_.camera();
+    if (item == nullptr) return;
+    const Vector r = services.summedRotationOf(*item, time);
+    camera.position = SceneServices::positionOf(*item, time);
+    camera.aspect = static_cast<float>(double(scene_.width) / scene_.height);
+    camera.sinHeading = static_cast<float>(std::sin(r.x));
+    camera.cosHeading = static_cast<float>(std::cos(r.x));
+    camera.sinPitch = static_cast<float>(std::sin(r.y));
+    camera.cosPitch = static_cast<float>(std::cos(r.y));
+    camera.sinNegBank = static_cast<float>(std::sin(-r.z));
+    camera.cosNegBank = static_cast<float>(std::cos(-r.z));
+    camera.zoom = static_cast<float>(item->camera.zoom.at(time)[0]);
+}
+
+Ray Renderer::cameraRay(int x, int y) const {
+    const double sx = x, sy = y;
+    Vector d((2 * sx / scene_.width - 1) * camera.aspect, 1 - 2 * sy / scene_.height, camera.zoom);
+    const double sb = camera.sinNegBank, cb = camera.cosNegBank;
+    const double sp = camera.sinPitch, cp = camera.cosPitch;
+    const double sh = camera.sinHeading, ch = camera.cosHeading;
+    d.rotateZ(&sb, &cb);
+    d.rotateX(&sp, &cp);
+    d.rotateY(&sh, &ch);
+    d.normalize();
+    return {camera.position, d};
+}
+
+// ---- A hit: the sample, the shaders, the host's shading ----------------------------------------
+
+std::optional<Hit> Renderer::nearest(const Ray& ray) {
+    ++log_.rays;
+    return tracer.nearest(ray);
+}
+
+const Surface& Renderer::surfaceOf(int object) const {
+    return scene_.surfaces[tracer.objects()[object].item->object.surface];
+}
+
+void Renderer::fillSample(const Hit& hit, const Ray& ray, ShadingSample& s) const {
+    std::memset(&s, 0, sizeof s);
+    const Surface& surface = surfaceOf(hit.object);
+    s.pixelX = context.pixelX;
+    s.pixelY = context.pixelY;
+    tracer.toObject(hit.object, hit.position).get(s.objectPosition);
+    hit.position.get(s.worldPosition);
+    const Vector facing = hit.normal.dot(ray.direction) > 0 ? -hit.normal : hit.normal;
+    facing.get(s.geometricNormal);
+    // The pixel's footprint at the hit: a pixel spans 2 / height of the view at distance zoom.
+    s.spotSize = hit.distance * 2 / (scene_.height * (camera.zoom > 0 ? camera.zoom : 1));
+    ray.origin.get(s.raySource);
+    s.cosine = hit.normal.dot(unit(ray.origin - hit.position));
+    s.objectId = tracer.objects()[hit.object].item->id;
+    hit.normal.get(s.worldNormal);
+    surface.colour.get(s.color);
+    s.luminosity = surface.luminosity;
+    s.diffuse = surface.diffuse;
+    s.specular = surface.specular;
+    s.mirror = surface.mirror;
+    s.transparency = surface.transparency;
+    s.refractiveIndex = surface.refractiveIndex;
+    s.inverseSpecularExponent = 1 / surface.glossiness;
+    s.illuminate = RayFunctions::illuminate;
+    s.trace = RayFunctions::trace;
+    s.cast = RayFunctions::cast;
+    s.shade = RayFunctions::shade;
+}
+
+// The shaders share the one record: what one leaves, the next is handed.
+void Renderer::runShaders(int surface, ShadingSample& sample) {
+    for (ShaderUse& use : shaders[surface]) {
+        const ShadingSample before = sample;
+        use.effect->evaluate(&sample);
+        checkChanges(use, before, sample);
+    }
+}
+
+void Renderer::checkChanges(ShaderUse& use, const ShadingSample& before,
+                            const ShadingSample& after) {
+    std::uint32_t bit = 1;
+    for (const SampleField& field : sampleFields) {
+        if ((use.flags & field.flag) == 0 && (use.reported & bit) == 0 &&
+            differs(before, after, field)) {
+            use.reported |= bit;
+            log_.errors.push_back(use.effect->label() + " changed the " + field.name +
+                                  " without announcing it in its flags");
+        }
+        bit <<= 1;
+    }
+    // The Landscape shader clears the shade function for objects outside the scene; nothing
+    // else may be put there.
+    if (after.shade != before.shade && after.shade != nullptr &&
+        (use.reported & shadeFieldBit) == 0) {
+        use.reported |= shadeFieldBit;
+        log_.errors.push_back(use.effect->label() + " changed the shade function");
+    }
+}
+
+Vector Renderer::shadeHit(const Hit& hit, const Ray& ray) {
+    ShadingSample sample;
+    fillSample(hit, ray, sample);
+    runShaders(tracer.objects()[hit.object].item->object.surface, sample);
+    return hostShading(sample, ray);
+}
+
+Vector Renderer::hostShading(const ShadingSample& s, const Ray& ray) {
+    const Vector colour = vectorOf(s.color);
+    const Vector position = vectorOf(s.worldPosition);
+    const Vector toViewer = -ray.direction;
+    Vector normal = unit(vectorOf(s.worldNormal));
+    const bool frontFace = normal.dot(toViewer) >= 0;
+    const Vector facing = frontFace ? normal : -normal;
+
+    Vector local = colour * s.luminosity + times(colour, scene_.ambient) * s.diffuse;
+    for (const Item& item : scene_.items) {
+        if (item.type != itemLight) continue;
+        Vector travel, light;
+        if (illuminate(item.id, position, travel, light) == 0) continue;
+        const Vector l = -travel;
+        const double lambert = facing.dot(l);
+        if (!(lambert > 0)) continue;
+        local += times(colour, light) * (s.diffuse * lambert);
+        if (s.specular > 0 && s.inverseSpecularExponent > 0) {
+            const double highlight = facing.dot(unit(l + toViewer));
+            if (highlight > 0) {
+                local += light * (s.specular * std::pow(highlight, 1 / s.inverseSpecularExponent));
+            }
+        }
+    }
+
+    const double mirror = s.mirror, transparency = s.transparency;
+    Vector result = local * ((1 - mirror) * (1 - transparency));
+    if (mirror > 0) {
+        const Vector reflected = ray.direction + facing * (2 * toViewer.dot(facing));
+        result += traceColour({position, unit(reflected)}, nullptr) * mirror;
+    }
+    if (transparency > 0) {
+        const double index = s.refractiveIndex > 0 ? s.refractiveIndex : 1;
+        const double eta = frontFace ? 1 / index : index;
+        const Vector through = refracted(ray.direction, facing, eta);
+        result += traceColour({position, through}, nullptr) * ((1 - mirror) * transparency);
+    }
+    return result;
+}
+
+Vector Renderer::traceColour(const Ray& ray, double* distance) {
+    if (distance != nullptr) *distance = -1;
+    if (context.depth >= recursionLimit) return scene_.backdrop;
+    const std::optional<Hit> hit = nearest(ray);
+    if (!hit) return scene_.backdrop;
+    if (distance != nullptr) *distance = hit->distance;
+    const Context caller = context;
+    ++context.depth;
+    const Vector colour = shadeHit(*hit, ray);
+    context = caller;
+    return colour;
+}
+
+// ---- The ray functions' work -------------------------------------------------------------------
+
+int Renderer::illuminate(ItemId id, const Vector& position, Vector& direction, Vector& colour) {
+    direction = {};
+    colour = {};
+    const Item* light = scene_.item(id);
+    if (light == nullptr || light->type != itemLight) return 0;
+    const LightData& data = light->light;
+    const Vector from = SceneServices::positionOf(*light, time);
+    double reach = -1;  // how far a shadow ray must stay clear; -1: all the way
+    if (data.type == lightPoint) {
+        const Vector d = position - from;
+        reach = d.length();
+        direction = unit(d);
+        if ((data.flags & lightLimitedRange) != 0 && reach > data.range) return 0;
+    } else {
+        direction = Turn::of(services.summedRotationOf(*light, time)).apply({0, 0, 1});
+    }
+    if (reach != 0) {
+        const double blocked = cast({position, -direction});
+        if (blocked >= 0 && (reach < 0 || blocked < reach - selfHitEpsilon)) return 0;
+    }
+    const auto c = data.colour.at(time);
+    colour = {c[0], c[1], c[2]};
+    return 1;
+}
+
+double Renderer::cast(const Ray& ray) {
+    const std::optional<Hit> hit = nearest(ray);
+    return hit ? hit->distance : -1;
+}
+
+double Renderer::shade(const Ray& ray, ShadingSample& out) {
+    if (context.depth >= recursionLimit) return -1;
+    const std::optional<Hit> hit = nearest(ray);
+    if (!hit) return -1;
+    const Context caller = context;
+    ++context.depth;
+    fillSample(*hit, ray, out);
+    runShaders(tracer.objects()[hit->object].item->object.surface, out);
+    context = caller;
+    return hit->distance;
+}

@@ -1,0 +1,118 @@
+// The stand-in host's renderer: a scene's frames through the effects it names.
+//
+// A frame, in the order a host works: new-time for every effect, the grids displaced, a camera
+// ray per pixel, the nearest hit, the ShadingSample filled as the host fills it, the surface's
+// shaders in order on that one record, the host's own shading, then the pixel filters and the
+// image filters, each one's output the next one's source.
+//
+// The host's shading, after the shaders, with the values they left in the sample (C colour,
+// N the world normal turned towards the viewer, V the unit vector to the ray source):
+//   local = C luminosity + C ambient diffuse
+//         + for each light that illuminate finds lit (shadows by cast), l towards the light:
+//             C light diffuse max(0, N.l) + light specular max(0, N.H)^(1 / inverse exponent)
+//             with H = normalise(l + V), where N.l > 0;
+//   colour = (1 - mirror)(1 - transparency) local + mirror trace(mirrored ray)
+//          + (1 - mirror) transparency trace(ray refracted by the refractive index).
+// Point lights do not fall off; a light with the limited-range flag lights nothing beyond its
+// range. A distant light shines along its own +z. Colours are clamped to 0..1 and rounded only
+// when they go into the byte buffers.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/effect.h"
+#include "host/frame_buffers.h"
+#include "host/scene.h"
+#include "host/scene_services.h"
+#include "host/stand_in_host.h"
+#include "host/tracer.h"
+
+// What a render saw that a test or the user should know.
+struct RenderLog {
+    // Host-side faults: a field a shader changed without announcing it, a filter pass's errors.
+    std::vector<std::string> errors;
+    // Effects whose activation left them nothing to call.
+    std::vector<std::string> notes;
+    std::uint64_t rays = 0;  // every ray followed: camera, traced, cast and shadow rays
+};
+
+class Renderer {
+public:
+    // Rays nest at most this deep: a sample this many rays from the camera traces nothing more.
+    static constexpr int recursionLimit = 8;
+
+    // Loads the scene's modules, serves its globals, activates and creates every effect, loads
+    // their settings and calls init. Throws ModuleError, EffectError or std::runtime_error
+    // (an unreadable settings file), each naming what failed.
+    Renderer(const Scene& scene, StandInHost& host);
+    // Cleanup, destroy, then the modules are unloaded.
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    FrameBuffers renderFrame(int frame);
+
+    const Scene& scene() const { return scene_; }
+    const RenderLog& log() const { return log_; }
+    // The module loaded for a name of the scene's module list; null for another name.
+    const Module* module(const std::string& name) const;
+
+private:
+    struct ShaderUse {
+        std::unique_ptr<Effect> effect;
+        int flags = 0;
+        std::uint32_t reported = 0;  // fields already reported as unannounced changes
+    };
+    struct Context {
+        int pixelX = 0, pixelY = 0;
+        int depth = 0;  // rays between the camera and the sample being shaded
+    };
+    struct Camera {
+        Vector position;
+        float aspect = 1;
+        float sinHeading = 0, cosHeading = 1, sinPitch = 0, cosPitch = 1;
+        float sinNegBank = 0, cosNegBank = 1;
+        float zoom = 1;
+    };
+
+    friend struct RayFunctions;
+
+    std::unique_ptr<Effect> makeEffect(const EffectUse& use, EffectClass kind);
+    void newTime(int frame);
+    void displaceGrids();
+    void setCamera();
+    Ray cameraRay(int x, int y) const;
+    const Surface& surfaceOf(int object) const;
+
+    std::optional<Hit> nearest(const Ray& ray);
+    void fillSample(const Hit& hit, const Ray& ray, ShadingSample& sample) const;
+    void runShaders(int surface, ShadingSample& sample);
+    void checkChanges(ShaderUse& use, const ShadingSample& before, const ShadingSample& after);
+    Vector shadeHit(const Hit& hit, const Ray& ray);
+    Vector hostShading(const ShadingSample& sample, const Ray& ray);
+    // A ray's colour: the hit shaded with its surface's shaders and the host's shading, or the
+    // backdrop. Deeper than the limit it ends at the backdrop with no distance.
+    Vector traceColour(const Ray& ray, double* distance);
+
+    // The ray functions' work, in world units.
+    int illuminate(ItemId light, const Vector& position, Vector& direction, Vector& colour);
+    double cast(const Ray& ray);
+    double shade(const Ray& ray, ShadingSample& out);
+
+    const Scene& scene_;
+    std::vector<std::unique_ptr<Module>> modules;
+    SceneServices services;
+    std::vector<std::vector<ShaderUse>> shaders;         // per surface, in order
+    std::vector<std::unique_ptr<Effect>> displacements;  // per item; null for most
+    std::vector<std::unique_ptr<Effect>> pixelFilters;
+    std::vector<std::unique_ptr<Effect>> imageFilters;
+    Tracer tracer;
+    Camera camera;
+    Context context;
+    double time = 0;
+    RenderLog log_;
+};

@@ -1,0 +1,424 @@
+#include "host/scene.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <map>
+
+using nlohmann::json;
+
+template <int N>
+std::array<double, N> Keyed<N>::at(double time) const {
+    if (keys.empty()) return {};
+    if (time <= keys.front().time) return keys.front().value;
+    if (time >= keys.back().time) return keys.back().value;
+    const auto after = std::upper_bound(keys.begin(), keys.end(), time,
+                                        [](double t, const Key& key) { return t < key.time; });
+    const Key& b = *after;
+    const Key& a = *(after - 1);
+    const double f = (time - a.time) / (b.time - a.time);
+    std::array<double, N> value;
+    for (int i = 0; i < N; ++i) value[i] = a.value[i] + (b.value[i] - a.value[i]) * f;
+    return value;
+}
+template struct Keyed<1>;
+template struct Keyed<3>;
+
+namespace {
+// Item ids are small numbers spaced apart, never 0, so a stray pointer is seen as no item.
+constexpr std::uintptr_t firstItemId = 0x1000;
+constexpr std::uintptr_t itemIdStep = 0x10;
+
+ItemId itemIdOf(std::size_t index) {
+    return reinterpret_cast<ItemId>(firstItemId + itemIdStep * index);
+}
+
+// ---- Reading fields, with the field's path kept for the message --------------------------------
+
+class Field {
+public:
+    Field(const json& value, std::string path, const std::string& file)
+        : value(value), path(std::move(path)), file(file) {}
+
+    [[noreturn]] void fail(const std::string& expected) const {
+        throw SceneError(file + ": " + (path.empty() ? "the scene" : path) + ": expected " +
+                         expected);
+    }
+
+    const json& get() const { return value; }
+    const std::string& name() const { return path; }
+    bool has(const char* key) const { return value.is_object() && value.contains(key); }
+
+    Field operator[](const char* key) const {
+        static const json absent;
+        return {has(key) ? value.at(key) : absent, path.empty() ? key : path + "." + key, file};
+    }
+    // An int, not a size_t, so that a literal 0 picks this one and not the key.
+    Field operator[](int i) const { return at(static_cast<std::size_t>(i)); }
+    Field operator[](std::size_t i) const { return at(i); }
+    Field at(std::size_t i) const {
+        return {value.at(i), path + "[" + std::to_string(i) + "]", file};
+    }
+    bool present() const { return !value.is_null(); }
+
+    void object() const {
+        if (!value.is_object()) fail("an object");
+    }
+    std::size_t array() const {
+        if (!value.is_array()) fail("an array");
+        return value.size();
+    }
+    // An absent list is an empty one.
+    std::size_t optionalArray() const { return present() ? array() : 0; }
+
+    double number() const {
+        if (!value.is_number()) fail("a number");
+        const double x = value.get<double>();
+        if (!std::isfinite(x)) fail("a finite number");
+        return x;
+    }
+    double number(double fallback) const { return present() ? number() : fallback; }
+    double positive(double fallback) const {
+        const double x = number(fallback);
+        if (!(x > 0)) fail("a number above 0");
+        return x;
+    }
+    double unit(double fallback) const {
+        const double x = number(fallback);
+        if (x < 0 || x > 1) fail("a number from 0 to 1");
+        return x;
+    }
+    int integer(int lowest, int highest) const {
+        if (!value.is_number_integer()) fail("a whole number");
+        const auto i = value.get<long long>();
+        if (i < lowest || i > highest) {
+            fail("a whole number from " + std::to_string(lowest) + " to " +
+                 std::to_string(highest));
+        }
+        return static_cast<int>(i);
+    }
+    int integer(int lowest, int highest, int fallback) const {
+        return present() ? integer(lowest, highest) : fallback;
+    }
+    bool boolean(bool fallback) const {
+        if (!present()) return fallback;
+        if (!value.is_boolean()) fail("true or false");
+        return value.get<bool>();
+    }
+    std::string text() const {
+        if (!value.is_string() || value.get<std::string>().empty()) fail("a non-empty text");
+        return value.get<std::string>();
+    }
+    std::string text(const std::string& fallback) const { return present() ? text() : fallback; }
+    // One of the given words; the first is the default when the field is absent.
+    int choice(std::initializer_list<const char*> words) const {
+        if (!present()) return 0;
+        int index = 0;
+        if (value.is_string()) {
+            for (const char* word : words) {
+                if (value.get<std::string>() == word) return index;
+                ++index;
+            }
+        }
+        std::string list;
+        for (const char* word : words)
+            list += (list.empty() ? "\"" : ", \"") + std::string(word) + "\"";
+        fail("one of " + list);
+    }
+    std::array<double, 3> triple() const {
+        if (!value.is_array() || value.size() != 3) fail("an array of three numbers");
+        return {(*this)[0].number(), (*this)[1].number(), (*this)[2].number()};
+    }
+    Vector vector(const Vector& fallback) const {
+        if (!present()) return fallback;
+        const auto v = triple();
+        return {v[0], v[1], v[2]};
+    }
+
+private:
+    const json& value;
+    std::string path;
+    const std::string& file;
+};
+
+// A constant [x, y, z] (or a number, for one channel), or {"keys": [{"frame": f, "value": v}]}.
+template <int N>
+Keyed<N> keyed(const Field& field, const std::array<double, N>& fallback, double fps) {
+    Keyed<N> result;
+    auto valueOf = [](const Field& v) {
+        std::array<double, N> out;
+        if constexpr (N == 1) {
+            out[0] = v.number();
+        } else {
+            out = v.triple();
+        }
+        return out;
+    };
+    if (!field.present()) {
+        result.keys.push_back({0, fallback});
+    } else if (field.get().is_object()) {
+        const Field keys = field["keys"];
+        if (keys.array() == 0) keys.fail("at least one key");
+        for (std::size_t i = 0; i < keys.array(); ++i) {
+            const Field key = keys[i];
+            key.object();
+            const double time = key["frame"].number() / fps;
+            if (!result.keys.empty() && !(time > result.keys.back().time)) {
+                key["frame"].fail("a frame after the previous key's");
+            }
+            result.keys.push_back({time, valueOf(key["value"])});
+        }
+    } else {
+        result.keys.push_back({0, valueOf(field)});
+    }
+    return result;
+}
+
+EffectUse effectUse(const Field& field, int defaultVersion,
+                    const std::vector<std::string>& modules) {
+    field.object();
+    EffectUse use;
+    use.where = field.name();
+    use.module = field["module"].text();
+    if (std::find(modules.begin(), modules.end(), use.module) == modules.end()) {
+        field["module"].fail("one of the scene's modules");
+    }
+    use.server = field["server"].text();
+    use.version = field["version"].integer(1, 1000, defaultVersion);
+    if (field["settings"].present()) use.settingsFile = field["settings"].text();
+    use.settingsMode =
+        field["settingsMode"].choice({"binary", "text"}) == 0 ? streamBinary : streamText;
+    if (field["envelopes"].present()) {
+        field["envelopes"].array();
+        use.envelopes = field["envelopes"].get().dump();
+    }
+    if (field["images"].present()) {
+        field["images"].array();
+        use.images = field["images"].get().dump();
+    }
+    return use;
+}
+
+std::vector<EffectUse> effectList(const Field& field, int defaultVersion,
+                                  const std::vector<std::string>& modules) {
+    std::vector<EffectUse> uses;
+    for (std::size_t i = 0; i < field.optionalArray(); ++i) {
+        uses.push_back(effectUse(field[i], defaultVersion, modules));
+    }
+    return uses;
+}
+
+// The versions a host of this kind offers each class, unless the scene names another.
+constexpr int shaderVersion = 2;
+constexpr int pixelFilterVersion = 3;
+constexpr int imageFilterVersion = 2;
+constexpr int displacementVersion = 2;
+
+Surface surface(const Field& field, const std::vector<std::string>& modules) {
+    field.object();
+    Surface s;
+    s.name = field["name"].text();
+    s.colour = field["colour"].vector(s.colour);
+    s.luminosity = field["luminosity"].number(s.luminosity);
+    s.diffuse = field["diffuse"].number(s.diffuse);
+    s.specular = field["specular"].number(s.specular);
+    s.glossiness = field["glossiness"].positive(s.glossiness);
+    s.mirror = field["mirror"].unit(s.mirror);
+    s.transparency = field["transparency"].unit(s.transparency);
+    s.refractiveIndex = field["refractiveIndex"].positive(s.refractiveIndex);
+    s.special = static_cast<std::uint8_t>(field["special"].integer(0, 255, 0));
+    s.shaders = effectList(field["shaders"], shaderVersion, modules);
+    return s;
+}
+
+void readObject(const Field& field, Item& item, const std::map<std::string, int>& surfaces,
+                const std::vector<std::string>& modules) {
+    ObjectShape& o = item.object;
+    o.shape = static_cast<Shape>(field["shape"].choice({"sphere", "plane", "box", "card", "grid"}));
+    const std::string surfaceName = field["surface"].text();
+    const auto found = surfaces.find(surfaceName);
+    if (found == surfaces.end()) field["surface"].fail("the name of one of the scene's surfaces");
+    o.surface = found->second;
+    o.listed = field["listed"].boolean(true);
+    o.radius = field["radius"].positive(1);
+    switch (o.shape) {
+        case Shape::box: {
+            o.size = field["size"].vector({1, 1, 1});
+            if (!(o.size.x > 0 && o.size.y > 0 && o.size.z > 0)) {
+                field["size"].fail("three numbers above 0");
+            }
+            break;
+        }
+        case Shape::card:
+        case Shape::grid: {
+            const Field size = field["size"];
+            if (size.present()) {
+                if (size.array() != 2) size.fail("an array of two numbers");
+                o.size = {size[0].number(), size[1].number(), 0};
+                if (!(o.size.x > 0 && o.size.y > 0)) size.fail("two numbers above 0");
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    if (o.shape == Shape::grid) {
+        const Field divisions = field["divisions"];
+        if (divisions.present()) {
+            if (divisions.array() != 2) divisions.fail("an array of two whole numbers");
+            o.divisions[0] = divisions[0].integer(1, 1024);
+            o.divisions[1] = divisions[1].integer(1, 1024);
+        }
+        if (field["displacement"].present()) {
+            o.displacement.push_back(
+                effectUse(field["displacement"], displacementVersion, modules));
+        }
+    } else if (field["displacement"].present()) {
+        field["displacement"].fail("no displacement: only a grid is displaced");
+    }
+}
+
+void readLight(const Field& field, Item& item, double fps) {
+    LightData& l = item.light;
+    l.type = field["light"].choice({"point", "distant"}) == 0 ? lightPoint : lightDistant;
+    l.colour = keyed<3>(field["colour"], {1, 1, 1}, fps);
+    l.flags = field["flags"].integer(0, 255, 0);
+    l.range = field["range"].number(0);
+}
+
+// Parents are named; a chain that comes back to its start would never end for the effects that
+// walk it, so it is refused here.
+void linkParents(const Field& items, Scene& scene) {
+    std::map<std::string, int> byName;
+    for (std::size_t i = 0; i < scene.items.size(); ++i) {
+        byName.emplace(scene.items[i].name, static_cast<int>(i));
+    }
+    for (std::size_t i = 0; i < scene.items.size(); ++i) {
+        const Field parent = items[i]["parent"];
+        if (!parent.present()) continue;
+        const auto found = byName.find(parent.text());
+        if (found == byName.end()) parent.fail("the name of another item");
+        scene.items[i].parent = found->second;
+    }
+    for (std::size_t i = 0; i < scene.items.size(); ++i) {
+        int at = scene.items[i].parent;
+        for (std::size_t steps = 0; at >= 0; ++steps, at = scene.items[at].parent) {
+            if (at == static_cast<int>(i) || steps > scene.items.size()) {
+                items[i]["parent"].fail("an item that is not its own ancestor");
+            }
+        }
+    }
+}
+}  // namespace
+
+const Item* Scene::item(ItemId id) const {
+    const auto word = reinterpret_cast<std::uintptr_t>(id);
+    if (word < firstItemId || (word - firstItemId) % itemIdStep != 0) return nullptr;
+    const std::size_t index = (word - firstItemId) / itemIdStep;
+    return index < items.size() ? &items[index] : nullptr;
+}
+
+const Item* Scene::camera() const {
+    for (const Item& i : items) {
+        if (i.type == itemCamera) return &i;
+    }
+    return nullptr;
+}
+
+std::string Scene::pathOf(const std::string& named) const {
+    const bool absolute = !named.empty() && (named[0] == '/' || named[0] == '\\' ||
+                                             (named.size() > 1 && named[1] == ':'));
+    if (absolute) return named;
+    const std::size_t slash = file.find_last_of("/\\");
+    return slash == std::string::npos ? named : file.substr(0, slash + 1) + named;
+}
+
+Scene parseScene(const std::string& text, const std::string& file) {
+    json document;
+    try {
+        document = json::parse(text);
+    } catch (const json::parse_error& failure) {
+        throw SceneError(file + ": not JSON (" + failure.what() + ")");
+    }
+    Scene scene;
+    scene.file = file;
+    const Field root(document, "", scene.file);
+    root.object();
+
+    const Field frame = root["frame"];
+    frame.object();
+    scene.width = frame["width"].integer(1, 16384);
+    scene.height = frame["height"].integer(1, 16384);
+    scene.firstFrame = frame["first"].integer(-100000, 100000, 1);
+    scene.lastFrame = frame["last"].integer(scene.firstFrame, 100000, scene.firstFrame);
+    scene.framesPerSecond = frame["fps"].positive(24);
+
+    const Field modules = root["modules"];
+    for (std::size_t i = 0; i < modules.optionalArray(); ++i) {
+        scene.modules.push_back(modules[i].text());
+    }
+
+    scene.backdrop = root["backdrop"].vector(scene.backdrop);
+    scene.ambient = root["ambient"].vector(scene.ambient);
+    scene.depthBackground =
+        static_cast<float>(root["depthBackground"].number(scene.depthBackground));
+    scene.strictBuffers = root["strictBuffers"].boolean(false);
+    if (root["envelopes"].present()) {
+        root["envelopes"].array();
+        scene.envelopes = root["envelopes"].get().dump();
+    }
+
+    std::map<std::string, int> surfaceIndex;
+    const Field surfaces = root["surfaces"];
+    for (std::size_t i = 0; i < surfaces.optionalArray(); ++i) {
+        scene.surfaces.push_back(surface(surfaces[i], scene.modules));
+        if (!surfaceIndex.emplace(scene.surfaces.back().name, static_cast<int>(i)).second) {
+            surfaces[i]["name"].fail("a name no other surface has");
+        }
+    }
+
+    const Field items = root["items"];
+    for (std::size_t i = 0; i < items.optionalArray(); ++i) {
+        const Field field = items[i];
+        field.object();
+        Item& item = scene.items.emplace_back();
+        item.id = itemIdOf(i);
+        item.name = field["name"].text();
+        item.type = static_cast<ItemType>(field["type"].choice({"object", "light", "camera"}));
+        if (!field["type"].present()) field["type"].fail("\"object\", \"light\" or \"camera\"");
+        item.position = keyed<3>(field["position"], {0, 0, 0}, scene.framesPerSecond);
+        item.rotation = keyed<3>(field["rotation"], {0, 0, 0}, scene.framesPerSecond);
+        switch (item.type) {
+            case itemObject:
+                readObject(field, item, surfaceIndex, scene.modules);
+                break;
+            case itemLight:
+                readLight(field, item, scene.framesPerSecond);
+                break;
+            case itemCamera:
+                item.camera.zoom = keyed<1>(field["zoom"], {3.2}, scene.framesPerSecond);
+                for (const auto& key : item.camera.zoom.keys) {
+                    if (!(key.value[0] > 0)) field["zoom"].fail("a zoom above 0");
+                }
+                break;
+        }
+    }
+    linkParents(items, scene);
+    if (scene.camera() == nullptr) items.fail("at least one item of type \"camera\"");
+
+    scene.pixelFilters = effectList(root["pixelFilters"], pixelFilterVersion, scene.modules);
+    scene.imageFilters = effectList(root["imageFilters"], imageFilterVersion, scene.modules);
+    return scene;
+}
+
+Scene loadScene(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw SceneError(path + ": cannot read the scene file");
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return parseScene(text, path);
+}

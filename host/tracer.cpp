@@ -1,0 +1,295 @@
+#include "host/tracer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+constexpr double none = std::numeric_limits<double>::infinity();
+
+Vector cross(const Vector& a, const Vector& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+Vector unit(Vector v) {
+    v.normalize();
+    return v;
+}
+
+// ---- Shapes in their own coordinates: the nearest distance past the epsilon, and the normal ----
+
+struct LocalHit {
+    double t = none;
+    Vector normal;
+};
+
+LocalHit sphere(const Vector& o, const Vector& d, double radius) {
+    const double b = o.dot(d);
+    const double c = o.dot(o) - radius * radius;
+    const double disc = b * b - c;
+    if (disc < 0) return {};
+    const double root = std::sqrt(disc);
+    double t = -b - root;
+    if (t <= selfHitEpsilon) t = -b + root;
+    if (t <= selfHitEpsilon) return {};
+    const Vector p = o + d * t;
+    return {t, p * (1 / radius)};
+}
+
+LocalHit plane(const Vector& o, const Vector& d) {
+    if (!(d.y > 0 || d.y < 0)) return {};
+    const double t = -o.y / d.y;
+    if (t <= selfHitEpsilon) return {};
+    return {t, {0, 1, 0}};
+}
+
+LocalHit card(const Vector& o, const Vector& d, const Vector& size) {
+    if (!(d.z > 0 || d.z < 0)) return {};
+    const double t = -o.z / d.z;
+    if (t <= selfHitEpsilon) return {};
+    const Vector p = o + d * t;
+    if (std::abs(p.x) > size.x / 2 || std::abs(p.y) > size.y / 2) return {};
+    return {t, {0, 0, -1}};
+}
+
+LocalHit box(const Vector& o, const Vector& d, const Vector& size) {
+    double near = -none, far = none;
+    int nearAxis = 0, farAxis = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+        const double half = *size.at(axis) / 2;
+        const double oa = *o.at(axis), da = *d.at(axis);
+        if (!(da > 0 || da < 0)) {
+            if (oa < -half || oa > half) return {};
+            continue;
+        }
+        double t0 = (-half - oa) / da, t1 = (half - oa) / da;
+        if (t0 > t1) std::swap(t0, t1);
+        if (t0 > near) near = t0, nearAxis = axis;
+        if (t1 < far) far = t1, farAxis = axis;
+    }
+    if (near > far) return {};
+    const bool entering = near > selfHitEpsilon;
+    const double t = entering ? near : far;
+    if (t <= selfHitEpsilon) return {};
+    const int axis = entering ? nearAxis : farAxis;
+    Vector normal;
+    *normal.at(axis) = *(o + d * t).at(axis) > 0 ? 1 : -1;
+    return {t, normal};
+}
+
+// ---- Triangles of a grid, in world coordinates --------------------------------------------------
+
+double triangle(const Tracer::Triangle& tri, const Ray& ray) {
+    const Vector e1 = tri.b - tri.a, e2 = tri.c - tri.a;
+    const Vector p = cross(ray.direction, e2);
+    const double det = e1.dot(p);
+    if (std::abs(det) < 1e-15) return none;
+    const double inv = 1 / det;
+    const Vector s = ray.origin - tri.a;
+    const double u = s.dot(p) * inv;
+    if (u < 0 || u > 1) return none;
+    const Vector q = cross(s, e1);
+    const double v = ray.direction.dot(q) * inv;
+    if (v < 0 || u + v > 1) return none;
+    const double t = e2.dot(q) * inv;
+    return t > selfHitEpsilon ? t : none;
+}
+
+bool slabs(const Vector& low, const Vector& high, const Ray& ray, double closest) {
+    double near = 0, far = closest;
+    for (int axis = 0; axis < 3; ++axis) {
+        const double inv = 1 / *ray.direction.at(axis);
+        double t0 = (*low.at(axis) - *ray.origin.at(axis)) * inv;
+        double t1 = (*high.at(axis) - *ray.origin.at(axis)) * inv;
+        if (t0 > t1) std::swap(t0, t1);
+        near = std::max(near, t0);
+        far = std::min(far, t1);
+        if (near > far) return false;
+    }
+    return true;
+}
+
+using Node = Tracer::PlacedObject::Node;
+
+void bound(Node& node, const std::vector<Tracer::Triangle>& triangles) {
+    node.low = {none, none, none};
+    node.high = {-none, -none, -none};
+    for (int i = node.first; i < node.first + node.count; ++i) {
+        for (const Vector* p : {&triangles[i].a, &triangles[i].b, &triangles[i].c}) {
+            for (int axis = 0; axis < 3; ++axis) {
+                *node.low.at(axis) = std::min(*node.low.at(axis), *p->at(axis));
+                *node.high.at(axis) = std::max(*node.high.at(axis), *p->at(axis));
+            }
+        }
+    }
+}
+
+// Splits at the median along the longest side until leaves hold a few triangles.
+void build(std::vector<Node>& nodes, std::vector<Tracer::Triangle>& triangles, int index) {
+    Node node = nodes[index];
+    bound(node, triangles);
+    nodes[index] = node;
+    if (node.count <= 4) return;
+    const Vector extent = node.high - node.low;
+    const int axis =
+        extent.x > extent.y ? (extent.x > extent.z ? 0 : 2) : (extent.y > extent.z ? 1 : 2);
+    auto centre = [axis](const Tracer::Triangle& t) {
+        return *t.a.at(axis) + *t.b.at(axis) + *t.c.at(axis);
+    };
+    const auto begin = triangles.begin() + node.first;
+    const int half = node.count / 2;
+    std::nth_element(begin, begin + half, begin + node.count,
+                     [&](const Tracer::Triangle& l, const Tracer::Triangle& r) {
+                         return centre(l) < centre(r);
+                     });
+    const int children = static_cast<int>(nodes.size());
+    nodes.push_back({{}, {}, node.first, half});
+    nodes.push_back({{}, {}, node.first + half, node.count - half});
+    nodes[index].first = children;
+    nodes[index].count = 0;
+    build(nodes, triangles, children);
+    build(nodes, triangles, children + 1);
+}
+
+// The nearest triangle of a grid, as a distance and its face normal.
+LocalHit mesh(const Tracer::PlacedObject& object, const Ray& ray) {
+    LocalHit best;
+    if (object.nodes.empty()) return best;
+    int stack[64];
+    int depth = 0;
+    stack[depth++] = 0;
+    while (depth > 0) {
+        const Node& node = object.nodes[stack[--depth]];
+        if (!slabs(node.low, node.high, ray, best.t)) continue;
+        if (node.count == 0) {
+            stack[depth++] = node.first;
+            stack[depth++] = node.first + 1;
+            continue;
+        }
+        for (int i = node.first; i < node.first + node.count; ++i) {
+            const double t = triangle(object.triangles[i], ray);
+            if (t < best.t) {
+                const auto& tri = object.triangles[i];
+                best = {t, unit(cross(tri.b - tri.a, tri.c - tri.a))};
+            }
+        }
+    }
+    return best;
+}
+}  // namespace
+
+Turn Turn::of(const Vector& r) {
+    return {std::sin(r.x), std::cos(r.x),  std::sin(r.y),
+            std::cos(r.y), std::sin(-r.z), std::cos(-r.z)};
+}
+
+Vector Turn::apply(Vector v) const {
+    v.rotateZ(&sinNegBank, &cosNegBank);
+    v.rotateX(&sinPitch, &cosPitch);
+    v.rotateY(&sinHeading, &cosHeading);
+    return v;
+}
+
+Vector Turn::undo(Vector v) const {
+    const double sh = -sinHeading, sp = -sinPitch, sb = -sinNegBank;
+    v.rotateY(&sh, &cosHeading);
+    v.rotateX(&sp, &cosPitch);
+    v.rotateZ(&sb, &cosNegBank);
+    return v;
+}
+
+void Tracer::place(const SceneServices& services, double time) {
+    placed.clear();
+    for (const Item& item : services.scene().items) {
+        if (item.type != itemObject) continue;
+        PlacedObject& object = placed.emplace_back();
+        object.item = &item;
+        object.position = SceneServices::positionOf(item, time);
+        object.turn = Turn::of(services.summedRotationOf(item, time));
+        if (item.object.shape == Shape::grid) {
+            std::vector<Vector> points = gridPoints(item.object);
+            for (Vector& p : points) p = toWorld(static_cast<int>(placed.size()) - 1, p);
+            setGrid(static_cast<int>(placed.size()) - 1, points);
+        }
+    }
+}
+
+std::vector<Vector> Tracer::gridPoints(const ObjectShape& grid) {
+    const int nx = grid.divisions[0], nz = grid.divisions[1];
+    std::vector<Vector> points;
+    points.reserve(std::size_t(nx + 1) * (nz + 1));
+    for (int j = 0; j <= nz; ++j) {
+        for (int i = 0; i <= nx; ++i) {
+            points.emplace_back(grid.size.x * (double(i) / nx - 0.5), 0,
+                                grid.size.y * (double(j) / nz - 0.5));
+        }
+    }
+    return points;
+}
+
+void Tracer::setGrid(int index, const std::vector<Vector>& points) {
+    PlacedObject& object = placed[index];
+    const int nx = object.item->object.divisions[0], nz = object.item->object.divisions[1];
+    object.triangles.clear();
+    object.nodes.clear();
+    if (points.size() != std::size_t(nx + 1) * (nz + 1)) return;
+    auto at = [&](int i, int j) { return points[std::size_t(j) * (nx + 1) + i]; };
+    for (int j = 0; j < nz; ++j) {
+        for (int i = 0; i < nx; ++i) {
+            // Wound so that a flat grid faces +y.
+            object.triangles.push_back({at(i, j), at(i, j + 1), at(i + 1, j)});
+            object.triangles.push_back({at(i + 1, j + 1), at(i + 1, j), at(i, j + 1)});
+        }
+    }
+    object.nodes.push_back({{}, {}, 0, static_cast<int>(object.triangles.size())});
+    build(object.nodes, object.triangles, 0);
+}
+
+Vector Tracer::toObject(int index, const Vector& world) const {
+    return placed[index].turn.undo(world - placed[index].position);
+}
+
+Vector Tracer::toWorld(int index, const Vector& local) const {
+    return placed[index].turn.apply(local) + placed[index].position;
+}
+
+std::optional<Hit> Tracer::nearest(const Ray& ray) const {
+    std::optional<Hit> best;
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        const PlacedObject& object = placed[i];
+        const ObjectShape& shape = object.item->object;
+        LocalHit local;
+        bool worldSpace = false;
+        if (shape.shape == Shape::grid) {
+            local = mesh(object, ray);
+            worldSpace = true;
+        } else {
+            const Vector o = object.turn.undo(ray.origin - object.position);
+            const Vector d = object.turn.undo(ray.direction);
+            switch (shape.shape) {
+                case Shape::sphere:
+                    local = sphere(o, d, shape.radius);
+                    break;
+                case Shape::plane:
+                    local = plane(o, d);
+                    break;
+                case Shape::box:
+                    local = box(o, d, shape.size);
+                    break;
+                case Shape::card:
+                    local = card(o, d, shape.size);
+                    break;
+                case Shape::grid:
+                    break;
+            }
+        }
+        if (local.t == none || (best && local.t >= best->distance)) continue;
+        Hit hit;
+        hit.distance = local.t;
+        hit.object = static_cast<int>(i);
+        hit.position = ray.origin + ray.direction * local.t;
+        hit.normal = worldSpace ? local.normal : unit(object.turn.apply(local.normal));
+        best = hit;
+    }
+    return best;
+}

@@ -1,0 +1,281 @@
+// VelaLight_Night through the loaded module: the lift through the stand-in host's image-filter
+// pass, its progress, its text settings block and its envelopes.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/filter_passes.h"
+#include "host/loader.h"
+#include "host/stand_in_host.h"
+#include "host/streams.h"
+
+namespace {
+using ::testing::ElementsAre;
+using Call = FilterPassLog::MonitorCall;
+
+// ---- The filter, loaded as the host loads it ---------------------------------------------------
+
+void clearGamma() {
+#ifdef _WIN32
+    _putenv_s("VELA_GAMMA", "");
+#else
+    unsetenv("VELA_GAMMA");
+#endif
+}
+
+struct NightTest : ::testing::Test {
+    void SetUp() override {
+        clearGamma();
+        HandlerTable table;
+        std::memset(&table, 0, sizeof table);
+        ASSERT_EQ(light.activate(imageFilterHandlerClass, "VelaLight_Night", 2,
+                                 StandInHost::globalFunc(), &table),
+                  activateOK);
+        night = table.imageFilter;
+    }
+
+    // Whatever a test did, every instance has gone and taken its envelopes and globals along.
+    void TearDown() override {
+        EXPECT_TRUE(host.envelopes.alive().empty());
+        EXPECT_TRUE(host.envelopes.errors().empty());
+        EXPECT_TRUE(host.globals.unreleased().empty());
+        EXPECT_TRUE(host.globals.errors().empty());
+    }
+
+    void* create() {
+        void* instance = night.create();
+        EXPECT_NE(instance, nullptr);
+        return instance;
+    }
+    void load(void* instance, std::vector<std::string> lines) {
+        TextLoadStream block(std::move(lines));
+        night.load(instance, block.record());
+    }
+    std::vector<std::string> saved(void* instance) {
+        TextSaveStream block;
+        night.save(instance, block.record());
+        for (const StreamWrite& write : block.writes()) EXPECT_EQ(write.count, 256);
+        return block.lines();
+    }
+    FrameBuffers process(void* instance, const FrameBuffers& source, FilterPassLog& log,
+                         bool withMonitor = true, double time = 0.5) {
+        FrameBuffers output;
+        runImageFilter(night, instance, source, output, time, withMonitor, {true}, log);
+        return output;
+    }
+
+    StandInHost host;
+    Module light{"VelaLight"};
+    ImageFilterHandler night{};
+};
+
+FrameBuffers uniformFrame(int width, int height, int value, int alpha) {
+    FrameBuffers frame(width, height);
+    for (std::size_t i = 0; i < frame.rgba.size(); i += 4) {
+        frame.rgba[i] = frame.rgba[i + 1] = frame.rgba[i + 2] = std::uint8_t(value);
+        frame.rgba[i + 3] = std::uint8_t(alpha);
+    }
+    return frame;
+}
+
+// A frame whose pixels are the given greys, in one row, alpha 77.
+FrameBuffers greys(const std::vector<int>& values) {
+    FrameBuffers frame(static_cast<int>(values.size()), 1);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        frame.rgba[4 * i] = frame.rgba[4 * i + 1] = frame.rgba[4 * i + 2] = std::uint8_t(values[i]);
+        frame.rgba[4 * i + 3] = 77;
+    }
+    return frame;
+}
+
+// ---- The lift ---------------------------------------------------------------------------------
+
+TEST_F(NightTest, LiftsTheShadowsAndKeepsBlackWhiteAndAlpha) {
+    struct Case {
+        const char* what;
+        int in, out;
+    };
+    const Case cases[] = {{"black stays black", 0, 0},
+                          {"a dark grey gains almost the whole cutoff", 5, 12},
+                          {"mid grey gains about the cutoff", 128, 135},
+                          {"white stays white", 255, 255}};
+    void* instance = create();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FilterPassLog log;
+        const FrameBuffers output = process(instance, uniformFrame(4, 4, c.in, 77), log);
+        EXPECT_EQ(output.rgba, uniformFrame(4, 4, c.out, 77).rgba);
+        EXPECT_TRUE(log.errors.empty());
+    }
+    night.destroy(instance);
+}
+
+TEST_F(NightTest, NoLiftLeavesTheFrameAsItWas) {
+    const std::vector<std::vector<std::string>> blocks = {
+        {"0 0", "0 0", "//"}, {"0 0.03", "0 0", "//"}, {"3 0", "0 0", "//"}};
+    const FrameBuffers frame = greys({0, 1, 5, 128, 254, 255});
+    for (const std::vector<std::string>& block : blocks) {
+        SCOPED_TRACE(block[0]);
+        void* instance = create();
+        load(instance, block);
+        FilterPassLog log;
+        EXPECT_EQ(process(instance, frame, log).rgba, frame.rgba);
+        night.destroy(instance);
+    }
+}
+
+TEST_F(NightTest, ReportsStepsOfTenAfterEveryTenthRowAndNothingWithoutAMonitor) {
+    void* instance = create();
+    FilterPassLog log;
+    process(instance, uniformFrame(2, 25, 40, 255), log);
+    std::vector<std::pair<Call::Kind, int>> calls;
+    for (const Call& call : log.monitor) calls.emplace_back(call.kind, call.value);
+    EXPECT_THAT(calls, ElementsAre(std::pair(Call::init, 25), std::pair(Call::step, 10),
+                                   std::pair(Call::step, 10), std::pair(Call::step, 10),
+                                   std::pair(Call::done, 0)));
+    EXPECT_TRUE(log.errors.empty());
+
+    FilterPassLog unmonitored;
+    const FrameBuffers output = process(instance, uniformFrame(2, 25, 128, 9), unmonitored, false);
+    EXPECT_TRUE(unmonitored.monitor.empty());
+    EXPECT_EQ(output.rgba, uniformFrame(2, 25, 135, 9).rgba);
+    night.destroy(instance);
+}
+
+TEST_F(NightTest, AnswersItsNameAndAsksForNoBuffers) {
+    void* instance = create();
+    EXPECT_STREQ(night.description(instance), "VelaLight Night");
+    EXPECT_EQ(night.flags(instance), 0);
+    night.destroy(instance);
+}
+
+// ---- Settings block ---------------------------------------------------------------------------
+
+TEST_F(NightTest, TheDefaultBlockIsThreeLinesOf256Bytes) {
+    void* instance = create();
+    TextSaveStream block;
+    night.save(instance, block.record());
+    ASSERT_EQ(block.writes().size(), 3u);
+    const char* texts[] = {"3 0.03", "0 0", "//"};
+    for (int i = 0; i < 3; ++i) {
+        std::vector<unsigned char> expected(256, 0);
+        std::memcpy(expected.data(), texts[i], std::strlen(texts[i]));
+        EXPECT_EQ(block.writes()[i].bytes, expected) << texts[i];
+    }
+    night.destroy(instance);
+}
+
+TEST_F(NightTest, EnvelopeBlocksLieBetweenTheFlagsAndTheCommentMultiplierFirst) {
+    void* instance = create();
+    const std::vector<std::string> block = {
+        "2.5 0.125", "1 1", "VelaEnvelope 7 1", "1", "0 4", "VelaEnvelope 8 1", "1", "0 0.25",
+        "//starlight"};
+    load(instance, block);
+    EXPECT_EQ(host.envelopes.alive().size(), 2u);
+    EXPECT_EQ(saved(instance), block);
+
+    // Save, load, save: the same bytes, record for record.
+    TextSaveStream first;
+    night.save(instance, first.record());
+    void* again = create();
+    load(again, first.lines());
+    TextSaveStream second;
+    night.save(again, second.record());
+    ASSERT_EQ(second.writes().size(), first.writes().size());
+    for (std::size_t i = 0; i < first.writes().size(); ++i) {
+        EXPECT_EQ(second.writes()[i].bytes, first.writes()[i].bytes) << "record " << i;
+    }
+    night.destroy(again);
+    night.destroy(instance);
+}
+
+TEST_F(NightTest, DamagedLinesKeepTheFieldsTheyCannotGive) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> block;
+        std::vector<std::string> savedBack;
+    };
+    const Case cases[] = {
+        {"a cutoff that is no number", {"2.5 x", "0 0", "//note"}, {"2.5 0.03", "0 0", "//note"}},
+        {"a failed line fails the flags after it",
+         {"x", "1 1", "//note"},
+         {"3 0.03", "0 0", "//note"}},
+        {"flags that are no numbers", {"1 2", "yes", "//"}, {"1 2", "0 0", "//"}},
+        {"a comment line without the slashes", {"1 2", "0 0", "a"}, {"1 2", "0 0", "//"}},
+        {"a block cut short", {"1.5"}, {"1.5 0.03", "0 0", "//"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        void* instance = create();
+        load(instance, c.block);
+        EXPECT_EQ(saved(instance), c.savedBack);
+        night.destroy(instance);
+    }
+}
+
+// ---- Envelopes --------------------------------------------------------------------------------
+
+TEST_F(NightTest, EnvelopesGiveTheValuesAtTheFramesTime) {
+    void* instance = create();
+    // The multiplier climbs from 0 at time 0 to 6 at time 1; the constant fields are not used.
+    load(instance, {"1 0.03", "1 0", "VelaEnvelope 1 1", "2", "0 0", "1 6", "//"});
+    const FrameBuffers frame = greys({5, 128});
+    struct Case {
+        double time;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {{0.0, {5, 128}}, {0.5, {12, 135}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.time);
+        FilterPassLog log;
+        EXPECT_EQ(process(instance, frame, log, true, c.time).rgba, greys(c.expected).rgba);
+    }
+    night.destroy(instance);
+}
+
+TEST_F(NightTest, ACopyHasEnvelopesOfItsOwn) {
+    void* source = create();
+    void* destination = create();
+    void* plain = create();
+    load(source, {"2 0.5", "1 0", "VelaEnvelope 7 1", "1", "0 4", "//copied"});
+
+    EXPECT_EQ(night.copy(source, destination), 0);
+    EXPECT_EQ(host.envelopes.alive().size(), 2u) << "the destination made its own";
+    night.destroy(source);
+    const std::vector<std::string> copied = {"2 0.5", "1 0", "VelaEnvelope 7 1", "1", "0 4",
+                                             "//copied"};
+    EXPECT_EQ(saved(destination), copied) << "the envelope outlives its source";
+
+    EXPECT_EQ(night.copy(plain, destination), 0);
+    EXPECT_TRUE(host.envelopes.alive().empty()) << "a source without one takes it away";
+    EXPECT_THAT(saved(destination), ElementsAre("3 0.03", "0 0", "//"));
+    night.destroy(destination);
+    night.destroy(plain);
+    EXPECT_EQ(host.globals.acquires(envelopeHandlerGlobal), 3);
+    EXPECT_EQ(host.globals.releases(envelopeHandlerGlobal), 3);
+}
+
+TEST_F(NightTest, WithoutTheHostsEnvelopesAnInstanceStillWorks) {
+    host.globals.setAbsent(envelopeHandlerGlobal);
+    void* instance = create();
+    void* other = create();
+    ASSERT_NE(instance, nullptr);
+    load(instance, {"2 0.5", "1 1", "//kept"});
+    EXPECT_THAT(saved(instance), ElementsAre("2 0.5", "0 0", "//kept"))
+        << "the envelope blocks cannot be read without the handler";
+    EXPECT_EQ(night.copy(instance, other), 0);
+    EXPECT_THAT(saved(other), ElementsAre("2 0.5", "0 0", "//kept"));
+    FilterPassLog log;
+    process(instance, uniformFrame(2, 2, 128, 0), log);
+    EXPECT_TRUE(log.errors.empty());
+    night.destroy(instance);
+    night.destroy(other);
+    EXPECT_EQ(host.globals.releases(envelopeHandlerGlobal), 0) << "nothing was acquired";
+    EXPECT_TRUE(host.globals.errors().empty());
+}
+
+}  // namespace
