@@ -13,6 +13,8 @@
 
 #include "host/filter_passes.h"
 #include "host/loader.h"
+#include "host/renderer.h"
+#include "host/scene.h"
 #include "host/stand_in_host.h"
 #include "host/streams.h"
 #include "tests/image_files.h"
@@ -481,6 +483,32 @@ TEST_F(GlareTest, OnlyVersionTwoActivates) {
                   activateRefused);
     }
     EXPECT_EQ(table.imageFilter.create, nullptr);
+}
+
+// ---- The demo: street lamps rendered without and with the filter ------------------------------
+
+FrameBuffers renderExample(const std::string& name, RenderLog& log) {
+    StandInHost host;
+    const Scene scene = loadScene(std::string(VELA_EXAMPLES_DIR) + "/" + name);
+    Renderer renderer(scene, host);
+    FrameBuffers frame = renderer.renderFrame(scene.firstFrame);
+    log = renderer.log();
+    return frame;
+}
+
+TEST_F(GlareTest, TheDemoLampsBloomAndNothingDarkens) {
+    RenderLog plainLog, glareLog;
+    const FrameBuffers plain = renderExample("lamps.json", plainLog);
+    const FrameBuffers glared = renderExample("lamps_glare.json", glareLog);
+    EXPECT_THAT(glareLog.errors, ElementsAre());
+    ASSERT_EQ(glared.rgba.size(), plain.rgba.size());
+    int brightened = 0;
+    for (std::size_t i = 0; i < plain.rgba.size(); ++i) {
+        ASSERT_GE(glared.rgba[i], plain.rgba[i]) << "byte " << i;
+        brightened += i % 4 != 3 && glared.rgba[i] >= plain.rgba[i] + 8;
+    }
+    // A spread of 1, the default, lights far fewer: the scene's settings file was read.
+    EXPECT_GT(brightened, int(plain.rgba.size() / 4));
 }
 
 }  // namespace
