@@ -13,11 +13,10 @@
 
 #include "host/filter_passes.h"
 #include "host/loader.h"
-#include "host/renderer.h"
-#include "host/scene.h"
 #include "host/stand_in_host.h"
 #include "host/streams.h"
 #include "tests/image_files.h"
+#include "tests/light/examples.h"
 
 namespace {
 using ::testing::ElementsAre;
@@ -486,15 +485,6 @@ TEST_F(GlareTest, OnlyVersionTwoActivates) {
 }
 
 // ---- The demo: street lamps rendered without and with the filter ------------------------------
-
-FrameBuffers renderExample(const std::string& name, RenderLog& log) {
-    StandInHost host;
-    const Scene scene = loadScene(std::string(VELA_EXAMPLES_DIR) + "/" + name);
-    Renderer renderer(scene, host);
-    FrameBuffers frame = renderer.renderFrame(scene.firstFrame);
-    log = renderer.log();
-    return frame;
-}
 
 TEST_F(GlareTest, TheDemoLampsBloomAndNothingDarkens) {
     RenderLog plainLog, glareLog;
