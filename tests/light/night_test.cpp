@@ -11,10 +11,9 @@
 
 #include "host/filter_passes.h"
 #include "host/loader.h"
-#include "host/renderer.h"
-#include "host/scene.h"
 #include "host/stand_in_host.h"
 #include "host/streams.h"
+#include "tests/light/examples.h"
 
 namespace {
 using ::testing::ElementsAre;
@@ -282,15 +281,6 @@ TEST_F(NightTest, WithoutTheHostsEnvelopesAnInstanceStillWorks) {
 }
 
 // ---- The demo: the same dim scene rendered without and with the filter ------------------------
-
-FrameBuffers renderExample(const char* name, RenderLog& log) {
-    StandInHost host;
-    const Scene scene = loadScene(std::string(VELA_EXAMPLES_DIR) + "/" + name);
-    Renderer renderer(scene, host);
-    FrameBuffers frame = renderer.renderFrame(scene.firstFrame);
-    log = renderer.log();
-    return frame;
-}
 
 TEST(NightDemo, TheLiftedSceneGainsUpToItsCutoffAndKeepsItsAlpha) {
     clearGamma();
