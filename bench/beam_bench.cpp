@@ -13,7 +13,7 @@
 namespace {
 
 Scene demoScene(bool withBeams) {
-    Scene scene = loadScene(std::string(VELA_EXAMPLES_DIR) + "/beams.json");
+    Scene scene = loadScene(std::string(VELA_EXAMPLES_DIR) + "/fog_beams.json");
     scene.width = 640;
     scene.height = 480;
     if (!withBeams) scene.pixelFilters.clear();

@@ -132,13 +132,16 @@ struct RayFunctions {
         return ray && out != nullptr ? active->shade(*ray, *out) : -1;
     }
 
-    // A direction of any length but zero will do; without a renderer there is no ray.
+    // A direction of any length but zero will do, from any finite point; without a renderer
+    // there is no ray.
     static std::optional<Ray> rayOf(const double position[3], const double direction[3]) {
         if (active == nullptr || position == nullptr || direction == nullptr) return std::nullopt;
-        const Vector d = vectorOf(direction);
+        const Vector p = vectorOf(position), d = vectorOf(direction);
         const double length = d.length();
-        if (!(length > 0) || !std::isfinite(length)) return std::nullopt;
-        return Ray{vectorOf(position), d * (1 / length)};
+        if (!(length > 0) || !std::isfinite(length) || !std::isfinite(p.length())) {
+            return std::nullopt;
+        }
+        return Ray{p, d * (1 / length)};
     }
 };
 

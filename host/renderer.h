@@ -46,8 +46,8 @@ public:
     static constexpr int recursionLimit = 8;
 
     // Loads the scene's modules, serves its globals, activates and creates every effect, loads
-    // their settings and calls init. Throws ModuleError, EffectError or std::runtime_error
-    // (an unreadable settings file), each naming what failed.
+    // their settings and calls init. Throws ModuleError (a module file) or EffectError (a server
+    // missing or refusing, no instance, an unreadable settings file), each naming what failed.
     Renderer(const Scene& scene, StandInHost& host);
     // Cleanup, destroy, then the modules are unloaded.
     ~Renderer();

@@ -283,7 +283,8 @@ std::optional<Hit> Tracer::nearest(const Ray& ray) const {
                     break;
             }
         }
-        if (local.t == none || (best && local.t >= best->distance)) continue;
+        // Not `== none`: a ray of NaNs gives NaN distances, which are no hits either.
+        if (!(local.t < none) || (best && local.t >= best->distance)) continue;
         Hit hit;
         hit.distance = local.t;
         hit.object = static_cast<int>(i);

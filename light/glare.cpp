@@ -1,12 +1,565 @@
-// VelaLight_Glare: an image filter that makes the bright parts of a frame bloom.
+// VelaLight_Glare: an image filter that makes the bright parts of a frame bloom. Every pixel
+// brighter than the quality's threshold spreads its colour over a square around it whose
+// half-width grows with its brightness; the weights fall off by a power law and are gamma-encoded,
+// and with "Streaks" on a rays image modulates them.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <new>
+#include <optional>
+#include <vector>
+
+#include "library/boundary.h"
+#include "library/curves.h"
+#include "library/envelope_ref.h"
+#include "library/image_map.h"
+#include "library/module_frame.h"
+#include "library/scene_helpers.h"
+#include "library/settings_io.h"
+#include "library/small_math.h"
+#include "library/text.h"
 #include "light/light.h"
 
-#include "library/module_frame.h"
+namespace {
+
+constexpr char glareDescription[] = "VelaLight Glare";
+constexpr char raysImageInvalidText[] = "[Glare] Rays image invalid.";
+constexpr char nothingToGlareText[] = "[Glare] Nothing to glare.";
+
+constexpr int lineLength = 512;
+constexpr float byteToUnit = 0.003921569f;
+
+// The unencoded falloff at distance d is falloffScale x (d / spread) ^ falloffPower.
+constexpr double falloffScale = 0.0006;
+constexpr double falloffPower = -2.3;
+
+// ---- Quality table ----------------------------------------------------------------------------
+
+struct QualityRow {
+    double threshold;  // a pixel glares when its weighted brightness is above this
+    double cutoff;     // the encoded weight at which a glare ends
+};
+
+constexpr QualityRow qualityRows[] = {
+    {0.9, 0.00031},   // "Fastest"
+    {0.8, 0.0001},    // "Faster"
+    {0.7, 0.000031},  // "Average"
+    {0.6, 0.00001},   // "Better"
+    {0.5, 0.00001},   // "Best"
+};
+
+// A quality outside the table (a loaded block is not range-checked) takes "Fastest".
+QualityRow qualityRow(unsigned quality) {
+    return quality < std::size(qualityRows) ? qualityRows[quality] : qualityRows[0];
+}
+
+// ---- Progress ---------------------------------------------------------------------------------
+
+// The host's monitor, when the frame has one: after every tenth row each pass steps its share.
+class Progress {
+public:
+    Progress(ProgressMonitor* monitor, int totalSteps) : monitor(monitor) {
+        if (monitor != nullptr) monitor->init(monitor->data, totalSteps);
+    }
+    void afterRow(int y, int steps) const {
+        if (y % 10 == 0 && monitor != nullptr) monitor->step(monitor->data, steps);
+    }
+    // The steps of a pass over rows that ran before the monitor started.
+    void afterRows(int height, int steps) const {
+        for (int y = 0; y < height; ++y) afterRow(y, steps);
+    }
+    void done() const {
+        if (monitor != nullptr) monitor->done(monitor->data);
+    }
+
+private:
+    ProgressMonitor* monitor;
+};
+
+// ---- Working buffers of one frame -------------------------------------------------------------
+
+// The source as the host's bytes, and the destination's red, green and blue as floats, so that
+// the sums of many glares do not saturate before the output clamps them. A source channel is its
+// byte x byteToUnit: keeping the bytes gives the same floats.
+struct GlareImage {
+    // The special buffer is kept only when it weights the pixels.
+    GlareImage(int width, int height, bool withSpecial)
+        : width(width),
+          height(height),
+          pixels(std::size_t(width) * std::size_t(height)),
+          rgba(pixels * 4),
+          special(withSpecial ? pixels : 0),
+          red(pixels),
+          green(pixels),
+          blue(pixels) {}
+
+    // The frame's rows as they are; a row the host cannot give reads as zeros.
+    void load(const FilterFrame& frame) {
+        const int buffers[4] = {bufferRed, bufferGreen, bufferBlue, bufferAlpha};
+        if (pixels == 0) return;
+        for (int y = 0; y < height; ++y) {
+            std::uint8_t* out = &rgba[std::size_t(y) * width * 4];
+            for (int c = 0; c < 4; ++c) {
+                const unsigned char* row = frame.row(buffers[c], y);
+                if (row == nullptr) continue;
+                for (int x = 0; x < width; ++x) out[x * 4 + c] = row[x];
+            }
+            if (special.empty()) continue;
+            if (const unsigned char* row = frame.row(bufferSpecial, y)) {
+                std::copy(row, row + width, &special[std::size_t(y) * width]);
+            }
+        }
+    }
+
+    std::uint8_t brightestByte(std::size_t p) const {
+        const std::uint8_t* s = &rgba[p * 4];
+        return std::max({s[0], s[1], s[2]});
+    }
+
+    int width;
+    int height;
+    std::size_t pixels;
+    std::vector<std::uint8_t> rgba;
+    std::vector<std::uint8_t> special;
+    std::vector<float> red, green, blue;
+};
+
+// ---- Reach by brightness ----------------------------------------------------------------------
+
+// A source brightness is one of 256 byte values, so the reach R(m) and the test against the
+// threshold are tables.
+class ReachTable {
+public:
+    // The reach is held to [0, limit] before it becomes an integer: a huge spread cannot
+    // overflow it, and a negative one (or NaN) reaches nowhere.
+    ReachTable(const QualityRow& row, float spread, int limit) : threshold(row.threshold) {
+        float cutoff = static_cast<float>(row.cutoff);
+        const double decodedCutoff = gammaDecode(&cutoff);
+        for (int b = 0; b < 256; ++b) {
+            const float m = static_cast<float>(b) * byteToUnit;
+            brighter[b] = m > row.threshold;
+            const double reach =
+                b == 0 ? 0
+                       : std::pow((decodedCutoff / m) / falloffScale, 1 / falloffPower) * spread;
+            radius[b] = static_cast<int>(clampRange(reach, 0, limit));
+        }
+    }
+
+    double threshold;
+    std::array<bool, 256> brighter;  // m > threshold
+    std::array<int, 256> radius;     // trunc(R(m)), at most limit
+};
+
+// ---- Rays image -------------------------------------------------------------------------------
+
+// The rays image's average colour where the kernel samples it, fetched once per frame. The image
+// lies over a frame-sized area centred on the glaring pixel, so each kernel column falls on one
+// image column and each kernel row on one image row; only those are asked for. A coordinate
+// outside the image counts as black and is not looked up.
+class RaysSamples {
+public:
+    RaysSamples(const ImageMap& rays, int n, int frameWidth, int frameHeight) : n(n) {
+        int imageWidth = 0, imageHeight = 0;
+        rays.imageSize(&imageWidth, &imageHeight);
+        const std::vector<int> columns = slots(imageWidth, frameWidth, columnSlot);
+        const std::vector<int> rows = slots(imageHeight, frameHeight, rowSlot);
+        averages.resize(rows.size() * columns.size());
+        for (std::size_t j = 0; j < rows.size(); ++j) {
+            for (std::size_t i = 0; i < columns.size(); ++i) {
+                Color colour = rays.pixel(columns[i], rows[j]);
+                averages[j * columns.size() + i] = colour.toUnit().average();
+            }
+        }
+        columnCount = columns.size();
+    }
+
+    float at(int dx, int dy) const {
+        const int column = columnSlot[dx + n], row = rowSlot[dy + n];
+        if (column < 0 || row < 0) return 0;
+        return averages[std::size_t(row) * columnCount + column];
+    }
+
+private:
+    // For each offset -n .. n - 1 along one axis, the slot of its image index (-1 outside the
+    // image) in slot; answers the image index of each slot.
+    std::vector<int> slots(int imageExtent, int frameExtent, std::vector<int>& slot) const {
+        std::vector<int> indices;
+        slot.assign(std::size_t(2 * n), -1);
+        for (int offset = -n; offset < n; ++offset) {
+            const double position = (static_cast<double>(offset) / frameExtent + 0.5) * imageExtent;
+            const int index = static_cast<int>(position);
+            if (index < 0 || index >= imageExtent) continue;
+            if (indices.empty() || indices.back() != index) indices.push_back(index);
+            slot[std::size_t(offset + n)] = static_cast<int>(indices.size()) - 1;
+        }
+        return indices;
+    }
+
+    int n;
+    std::vector<int> columnSlot, rowSlot;
+    std::vector<float> averages;
+    std::size_t columnCount = 0;
+};
+
+// ---- Kernel -----------------------------------------------------------------------------------
+
+// The weight at each offset (dx, dy), dx and dy from -n to n - 1, in row dy + n, column dx + n.
+class Kernel {
+public:
+    int n;
+    int side;  // 2n
+    std::vector<float> weights;
+
+    // A row's weights indexed by dx from -n.
+    const float* row(int dy) const { return &weights[std::size_t(dy + n) * side + n]; }
+    float centre() const { return row(0)[0]; }
+};
+
+// The encoded power-law weight at distance sqrt(d2).
+float falloffWeight(int d2, float spread) {
+    const double d = std::sqrt(static_cast<double>(d2));
+    float unencoded = static_cast<float>(falloffScale * std::pow(d / spread, falloffPower));
+    return static_cast<float>(gammaEncode(&unencoded));
+}
+
+// ---- Instance record --------------------------------------------------------------------------
+
+class GlareFilter {
+public:
+    explicit GlareFilter(GlobalFunc* globalFunc)
+        : spreadEnvelope(globalFunc),
+          scaleEnvelope(globalFunc),
+          contrastEnvelope(globalFunc),
+          raysImage(globalFunc),
+          globalFunc(globalFunc) {}
+
+    void copyFrom(const GlareFilter& other);
+    void save(const SaveStream* out) const;
+    void load(const LoadStream* in);
+    int flags() const { return specifiedSurfaces != 0 ? filterKeepsSpecial : 0; }
+    void process(const FilterFrame& frame);
+
+private:
+    bool prepareFrame(double time);
+    void showError(const char* text) const;
+    int findKernelSize(const GlareImage& image, const QualityRow& row,
+                       const ReachTable& reach) const;
+    Kernel buildKernel(int n, int frameWidth, int frameHeight) const;
+    void spread(GlareImage& image, const Kernel& kernel, const ReachTable& reach,
+                const Progress& progress) const;
+    void writeOutput(const GlareImage& image, const FilterFrame& frame,
+                     const Progress& progress) const;
+    float weightOf(const GlareImage& image, std::size_t p) const {
+        return specifiedSurfaces != 0 ? static_cast<float>(image.special[p]) * byteToUnit : 1.0f;
+    }
+
+    std::uint16_t quality = 2;
+    std::uint16_t streaks = 0;
+    std::uint16_t specifiedSurfaces = 0;
+    std::uint16_t overlayOnly = 0;
+    float spreadSetting = 1.0f;
+    // Kept, saved and edited with the streak settings; no rendering step reads it.
+    float scale = 1.0f;
+    float contrast = 0.75f;
+    EnvelopeRef spreadEnvelope;
+    EnvelopeRef scaleEnvelope;
+    EnvelopeRef contrastEnvelope;
+    String comment;
+    // Only its image name is a setting of this filter.
+    ImageMap raysImage;
+    float currentSpread = 1.0f;
+    float currentContrast = 0.75f;
+    GlobalFunc* globalFunc;
+};
+
+void GlareFilter::copyFrom(const GlareFilter& other) {
+    if (&other == this) return;
+    quality = other.quality;
+    streaks = other.streaks;
+    specifiedSurfaces = other.specifiedSurfaces;
+    overlayOnly = other.overlayOnly;
+    spreadSetting = other.spreadSetting;
+    scale = other.scale;
+    contrast = other.contrast;
+    spreadEnvelope = other.spreadEnvelope;
+    scaleEnvelope = other.scaleEnvelope;
+    contrastEnvelope = other.contrastEnvelope;
+    comment = other.comment;
+    raysImage = other.raysImage;
+    currentSpread = other.currentSpread;
+    currentContrast = other.currentContrast;
+}
+
+// ---- Settings block: save, then load, record for record ----------------------------------------
+
+void GlareFilter::save(const SaveStream* out) const {
+    LineWriter line(out);
+    line << unsigned{quality} << unsigned{streaks} << unsigned{specifiedSurfaces}
+         << unsigned{overlayOnly} << spreadSetting << scale << contrast;
+    line.send(lineLength);
+    line.comment(comment).send(lineLength);
+    line.comment(raysImage.imageName()).send(lineLength);
+    line << spreadEnvelope.hasEnvelope() << scaleEnvelope.hasEnvelope()
+         << contrastEnvelope.hasEnvelope();
+    line.send(lineLength);
+    spreadEnvelope.save(out);
+    scaleEnvelope.save(out);
+    contrastEnvelope.save(out);
+}
+
+void GlareFilter::load(const LoadStream* in) {
+    LineReader line(in);
+    line.next(lineLength) >> quality >> streaks >> specifiedSurfaces >> overlayOnly >>
+        spreadSetting >> scale >> contrast;
+    comment = line.next(lineLength).comment();
+    raysImage.setImageName(line.next(lineLength).comment());
+    short present[3] = {0, 0, 0};  // what cannot be read counts as absent
+    line.next(lineLength) >> present[0] >> present[1] >> present[2];
+    EnvelopeRef* envelopes[3] = {&spreadEnvelope, &scaleEnvelope, &contrastEnvelope};
+    for (int i = 0; i < 3; ++i) {
+        if (present[i] != 0) {
+            envelopes[i]->load(in);
+        } else {
+            envelopes[i]->clear();
+        }
+    }
+}
+
+// ---- Algorithm: search, kernel, spread, output --------------------------------------------------
+
+void GlareFilter::showError(const char* text) const {
+    auto* messages = static_cast<MessageFuncs*>(globalFunc(infoMessagesGlobal, globalTransient));
+    if (messages != nullptr) messages->error(text, nullptr);
+}
+
+bool GlareFilter::prepareFrame(double time) {
+    if (streaks != 0 && !raysImage.loadImages()) {
+        showError(raysImageInvalidText);
+        return false;
+    }
+    double value = 0;
+    currentSpread = spreadSetting;
+    if (spreadEnvelope.hasEnvelope()) {
+        spreadEnvelope.evaluate(time, &value);
+        currentSpread = static_cast<float>(value);
+    }
+    currentContrast = contrast;
+    if (contrastEnvelope.hasEnvelope()) {
+        contrastEnvelope.evaluate(time, &value);
+        currentContrast = static_cast<float>(value);
+    }
+    return true;
+}
+
+// The kernel's half-size: the reach of the brightest pixel that glares. Each accepted pixel is
+// brighter than the one before it, so this is a running maximum, kept in its own order because
+// with specified surfaces the weight decides acceptance while the brightness sets the reach.
+int GlareFilter::findKernelSize(const GlareImage& image, const QualityRow& row,
+                                const ReachTable& reach) const {
+    float best = static_cast<float>(row.threshold);
+    int n = 0;
+    for (std::size_t p = 0; p < image.pixels; ++p) {
+        const std::uint8_t b = image.brightestByte(p);
+        const float m = static_cast<float>(b) * byteToUnit;
+        const float v = weightOf(image, p) * m;
+        if (v > best && v > row.threshold) {
+            best = m;
+            n = reach.radius[b];
+        }
+    }
+    return std::min({n, image.width, image.height});
+}
+
+Kernel GlareFilter::buildKernel(int n, int frameWidth, int frameHeight) const {
+    Kernel kernel{n, 2 * n, std::vector<float>(std::size_t(2 * n) * std::size_t(2 * n))};
+    // The weight depends on the distance alone: one value per (|dx|, |dy|) with |dx| <= |dy|.
+    const std::size_t span = std::size_t(n) + 1;
+    std::vector<float> falloff(span * span);
+    for (int b = 0; b <= n; ++b) {
+        for (int a = 0; a <= b; ++a) {
+            const float w = a == 0 && b == 0 ? 0.0f : falloffWeight(a * a + b * b, currentSpread);
+            falloff[std::size_t(a) * span + b] = falloff[std::size_t(b) * span + a] = w;
+        }
+    }
+    std::optional<RaysSamples> rays;
+    if (streaks != 0) rays.emplace(raysImage, n, frameWidth, frameHeight);
+    for (int dy = -n; dy < n; ++dy) {
+        float* row = &kernel.weights[std::size_t(dy + n) * kernel.side + n];
+        for (int dx = -n; dx < n; ++dx) {
+            float k = falloff[std::size_t(std::abs(dy)) * span + std::abs(dx)];
+            if (rays) k = k * (1 - currentContrast + currentContrast * rays->at(dx, dy));
+            row[dx] = k;
+        }
+    }
+    // The centre is the pixel's own colour, neither encoded nor modulated.
+    kernel.weights[std::size_t(n) * kernel.side + n] = overlayOnly != 0 ? 0.0f : 1.0f;
+    return kernel;
+}
+
+// target[i] += weights[i] x s: the product rounded to a float, then the sum.
+inline void addWeighted(float* __restrict target, const float* __restrict weights, float s,
+                        int count) {
+    for (int i = 0; i < count; ++i) target[i] += weights[i] * s;
+}
+
+// Every source pixel in row order adds its colour times the kernel to the targets within its
+// radius. Each target receives its contributions in that same order, whatever the shape of the
+// loops, so the float sums come out as they would pixel by pixel: that order must not change.
+void GlareFilter::spread(GlareImage& image, const Kernel& kernel, const ReachTable& reach,
+                         const Progress& progress) const {
+    const int width = image.width, height = image.height, n = kernel.n;
+    const float centre = kernel.centre();
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::size_t p = std::size_t(y) * width + x;
+            const std::uint8_t* s = &image.rgba[p * 4];
+            const float sr = s[0] * byteToUnit, sg = s[1] * byteToUnit, sb = s[2] * byteToUnit;
+            const std::uint8_t b = image.brightestByte(p);
+            const bool glares =
+                specifiedSurfaces != 0
+                    ? weightOf(image, p) * (static_cast<float>(b) * byteToUnit) > reach.threshold
+                    : reach.brighter[b];
+            const int r = glares ? std::min(n - 1, reach.radius[b]) : 0;
+            if (r == 0) {
+                // A dark pixel adds only itself through the centre; with overlay only, nothing.
+                if (centre != 0) {
+                    image.red[p] += centre * sr;
+                    image.green[p] += centre * sg;
+                    image.blue[p] += centre * sb;
+                }
+                continue;
+            }
+            const int top = std::max(-r, -y), bottom = std::min(r, height - 1 - y);
+            const int left = std::max(-r, -x), right = std::min(r, width - 1 - x);
+            const int count = right - left + 1;
+            for (int dy = top; dy <= bottom; ++dy) {
+                const float* weights = kernel.row(dy) + left;
+                const std::size_t target = std::size_t(y + dy) * width + (x + left);
+                addWeighted(&image.red[target], weights, sr, count);
+                addWeighted(&image.green[target], weights, sg, count);
+                addWeighted(&image.blue[target], weights, sb, count);
+            }
+        }
+        progress.afterRow(y, 7);
+    }
+}
+
+unsigned char toByte(float channel) {
+    return static_cast<unsigned char>(static_cast<int>(clamp(channel * 255, 0, 255)));
+}
+
+void GlareFilter::writeOutput(const GlareImage& image, const FilterFrame& frame,
+                              const Progress& progress) const {
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const std::size_t p = std::size_t(y) * image.width + x;
+            const float r = image.red[p], g = image.green[p], b = image.blue[p];
+            const unsigned char rgb[3] = {toByte(r), toByte(g), toByte(b)};
+            frame.setRGB(x, y, rgb);
+            float alpha = static_cast<float>(image.rgba[p * 4 + 3]) * byteToUnit;
+            for (const float channel : {r, g, b}) alpha = channel > alpha ? channel : alpha;
+            frame.setAlpha(x, y, toByte(alpha));
+        }
+        progress.afterRow(y, 1);
+    }
+}
+
+// The search runs before the monitor starts, so that a frame with nothing to glare gets the
+// pass-through's own progress, started once; the steps of loading and searching are reported as
+// the monitor starts. Every allocation happens before it too: a frame whose buffers cannot be had
+// is passed through unchanged.
+void GlareFilter::process(const FilterFrame& frame) {
+    if (!prepareFrame(frame.time)) {
+        passThroughImage(&frame);
+        return;
+    }
+    const int width = std::max(frame.width, 0), height = std::max(frame.height, 0);
+    const QualityRow row = qualityRow(quality);
+    try {
+        GlareImage image(width, height, specifiedSurfaces != 0);
+        image.load(frame);
+        const ReachTable reach(row, currentSpread, std::min(width, height));
+        const int n = findKernelSize(image, row, reach);
+        if (n <= 0) {
+            showError(nothingToGlareText);
+            raysImage.clearImages();
+            passThroughImage(&frame);
+            return;
+        }
+        const Kernel kernel = buildKernel(n, width, height);
+
+        const Progress progress(frame.monitor, frame.height);
+        progress.afterRows(height, 1);
+        progress.afterRows(height, 1);
+        spread(image, kernel, reach, progress);
+        writeOutput(image, frame, progress);
+        progress.done();
+    } catch (const std::bad_alloc&) {
+        raysImage.clearImages();
+        passThroughImage(&frame);
+        return;
+    }
+    raysImage.clearImages();
+}
+
+// ---- Callbacks and their table -----------------------------------------------------------------
+
+GlareFilter& glare(void* instance) {
+    return *static_cast<GlareFilter*>(instance);
+}
+
+void* create() {
+    return guarded<void*>(nullptr, [] { return new GlareFilter(hostGlobalFunc); });
+}
+void destroy(void* instance) {
+    guarded([&] { delete static_cast<GlareFilter*>(instance); });
+}
+int copy(void* from, void* to) {
+    return guarded(0, [&] {
+        if (from != nullptr && to != nullptr) glare(to).copyFrom(glare(from));
+        return 0;
+    });
+}
+int load(void* instance, const LoadStream* in) {
+    return guarded(0, [&] {
+        if (instance != nullptr && in != nullptr) glare(instance).load(in);
+        return 0;
+    });
+}
+int save(void* instance, const SaveStream* out) {
+    return guarded(0, [&] {
+        if (instance != nullptr && out != nullptr) glare(instance).save(out);
+        return 0;
+    });
+}
+// Without an instance the frame still reaches the output, unchanged.
+void process(void* instance, const FilterFrame* frame) {
+    guarded([&] {
+        if (frame == nullptr) return;
+        if (instance == nullptr) {
+            passThroughImage(frame);
+            return;
+        }
+        glare(instance).process(*frame);
+    });
+}
+int flags(void* instance) {
+    return instance != nullptr ? glare(instance).flags() : 0;
+}
+const char* description(void* /*instance*/) {
+    return glareDescription;
+}
+
+const ImageFilterHandler glareCallbacks{create, destroy, copy,  load,
+                                        save,   process, flags, description};
+
+}  // namespace
 
 // ---- Activation: the only names that leave this file ------------------------------------------
 
 int activateGlareHandler(int version, GlobalFunc* globalFunc, void* local, void* /*serverData*/) {
-    return activateHandler<ImageFilterHandler>(acceptsExactly(2), version, globalFunc, local, nullptr);
+    return activateHandler(acceptsExactly(2), version, globalFunc, local, &glareCallbacks);
 }
 
 int activateGlarePanel(int version, GlobalFunc* globalFunc, void* instance, void* /*serverData*/) {

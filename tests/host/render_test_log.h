@@ -23,6 +23,11 @@ enum RenderTestAction : int {
     actionLift = 6,
     // Pixel filter: reads the depth too, into depthRead.
     actionReadDepth = 7,
+    // Probes from the sample's world position to the point of parameters 0..2 through the
+    // "VelaTools_Services" global; see ProbeResults.
+    actionProbe = 8,
+    // Notes whether a probe is in flight while the shader runs (a marked surface's second shader).
+    actionNoteProbe = 9,
 };
 
 constexpr char renderTestLogGlobal[] = "RenderTest_Log";
@@ -72,6 +77,16 @@ struct RenderTestLog {
 
     // Pixel filter with actionReadDepth: the depth of the latest pixel read.
     float depthRead;
+
+    // actionProbe on the pixels of one row (pixelY = parameter 3), by pixelX, and actionNoteProbe.
+    struct ProbeResults {
+        int served;         // 1 when the global answered
+        int answer[4];      // 1 marked surface in between, 0 not, -1 not probed
+        float distance[4];  // what the probe wrote to its out, -1 when it wrote nothing
+        int activeOutside;  // probes that saw a probe in flight around their own call
+        int notedInFlight;  // actionNoteProbe calls while a probe was in flight
+        int notedOtherwise;
+    } probes;
 
     // Displacement: points seen since the last new-time, and the first of them.
     int points;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "landscape/probe_service.h"
 #include "library/module_frame.h"
 #include "library/platform/export.h"
 #include "library/settings_io.h"
@@ -118,6 +119,32 @@ void rays(const TestEffect& e, ShadingSample* s) {
     }
 }
 
+const ProbeService* probeServices() {
+    auto* service = static_cast<const ProbeService*>(
+        hostGlobalFunc(velaServicesGlobal, globalTransient));
+    testLog.probes.served = service != nullptr;
+    return service;
+}
+
+void probe(const TestEffect& e, ShadingSample* s) {
+    RenderTestLog::ProbeResults& r = testLog.probes;
+    const ProbeService* service = probeServices();
+    if (service == nullptr || s->pixelY != static_cast<int>(e.parameter[3])) return;
+    if (s->pixelX < 0 || s->pixelX >= 4) return;
+    const double target[3] = {e.parameter[0], e.parameter[1], e.parameter[2]};
+    float distance = -1.0f;
+    if (service->probeActive()) ++r.activeOutside;
+    r.answer[s->pixelX] = service->probe(s->worldPosition, s->shade, target, &distance);
+    if (service->probeActive()) ++r.activeOutside;
+    r.distance[s->pixelX] = distance;
+}
+
+void noteProbe() {
+    const ProbeService* service = probeServices();
+    if (service == nullptr) return;
+    ++(service->probeActive() ? testLog.probes.notedInFlight : testLog.probes.notedOtherwise);
+}
+
 void shaderEvaluate(void* instance, ShadingSample* s) {
     TestEffect& e = effect(instance);
     noteEvaluate(e);
@@ -147,6 +174,12 @@ void shaderEvaluate(void* instance, ShadingSample* s) {
         }
         case actionRays:
             rays(e, s);
+            break;
+        case actionProbe:
+            probe(e, s);
+            break;
+        case actionNoteProbe:
+            noteProbe();
             break;
         case actionTraceBack: {
             const double d[3] = {s->raySource[0] - s->worldPosition[0],

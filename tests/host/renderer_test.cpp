@@ -307,6 +307,22 @@ TEST(Renderer, RayFunctionsFromInsideAShaderAnswerTheGeometry) {
     EXPECT_TRUE(rendered.log.errors.empty());
 }
 
+TEST(Renderer, RayFunctionsAnswerNothingForADirectionOfNoLength) {
+    TestModule test;
+    json scene = smallScene(1, 1);
+    scene["backdrop"] = {0.1, 0.2, 0.3};
+    scene["surfaces"] = {
+        {{"name", "Probe"}, {"shaders", {testShader(1, 0, actionRays, {0, 0, 0})}}}};
+    add(scene, card("Probe", "Probe", {0, 0, 2}, 10));
+    render(scene);
+    const RenderTestLog::RayResults& r = test.log->rays;
+    ASSERT_EQ(r.runs, 1);
+    EXPECT_EQ(r.castAlong, -1);
+    EXPECT_EQ(r.traceAlong, -1);
+    expectNear(r.traceColour, {0.1, 0.2, 0.3});
+    EXPECT_EQ(r.shadeAlong, -1);
+}
+
 TEST(Renderer, NestedTracesEndAtTheRecursionLimit) {
     TestModule test;
     // Inside a sphere, a shader that traces back to where its ray came from meets itself again.
@@ -549,6 +565,49 @@ TEST(Renderer, ASetUpFaultNamesTheEffectAndWhatWentWrong) {
 }
 
 // ---- Scene files --------------------------------------------------------------------------------
+
+// The probe service works through the host's shade function: from the floor toward a point up
+// and behind, a stain-marked card on the way answers true; probes beside it, or without it, false.
+TEST(Renderer, AProbeFindsTheStainedCardBetweenTheFloorAndItsTarget) {
+    for (const bool withCard : {true, false}) {
+        SCOPED_TRACE(withCard ? "with the card" : "without the card");
+        TestModule test;
+        RenderTestLog::ProbeResults& probes = test.log->probes;
+        for (int x = 0; x < 4; ++x) {
+            probes.answer[x] = -1;
+            probes.distance[x] = -2;
+        }
+        // Row 3 of the 4 x 4 frame sees the floor at z = 2, pixel 2 at x = 0, pixel 0 at x = -2.
+        // The card at z = 4 lies on pixel 2's probe to (0, 3, 6), off pixel 0's, and off the view.
+        json scene = smallScene(4, 1);
+        scene["modules"].push_back("VelaLandscape");
+        scene["surfaces"] = {
+            {{"name", "Floor"}, {"shaders", {testShader(1, 0, actionProbe, {0, 3, 6, 3})}}},
+            {{"name", "Marked"},
+             {"shaders",
+              {{{"module", "VelaLandscape"}, {"server", "VelaTools_Stain"}},
+               testShader(2, 0, actionNoteProbe)}}}};
+        json floor = {{"type", "object"},
+                      {"name", "Ground"},
+                      {"shape", "plane"},
+                      {"surface", "Floor"},
+                      {"position", {0, -1, 0}}};
+        add(scene, floor);
+        if (withCard) add(scene, card("Card", "Marked", {0, 1, 4}, 0.5));
+        const Rendered rendered = render(scene);
+        EXPECT_THAT(rendered.log.errors, ::testing::IsEmpty());
+
+        EXPECT_EQ(probes.served, 1);
+        EXPECT_EQ(probes.answer[2], withCard ? 1 : 0);
+        EXPECT_EQ(probes.answer[0], 0);
+        // A marked hit, or no hit at all, writes no distance.
+        EXPECT_EQ(probes.distance[2], -1.0f);
+        EXPECT_EQ(probes.distance[0], -1.0f);
+        EXPECT_EQ(probes.activeOutside, 0);
+        EXPECT_EQ(probes.notedOtherwise, 0);
+        EXPECT_EQ(probes.notedInFlight, withCard ? 1 : 0);
+    }
+}
 
 TEST(Scene, ABadSceneNamesTheFieldAndWhatWasExpected) {
     const char* camera = R"({"type": "camera", "name": "C"})";

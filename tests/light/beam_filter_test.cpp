@@ -3,6 +3,7 @@
 // block, and what the filter does when the host lacks a service.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "host/scene_services.h"
 #include "host/stand_in_host.h"
 #include "host/streams.h"
+#include "tests/light/examples.h"
 
 namespace {
 using nlohmann::json;
@@ -558,6 +560,30 @@ TEST_F(BeamFilterTest, TheRendererHandsItTheDepthItAsksFor) {
         EXPECT_EQ((Rgba{p[0], p[1], p[2], p[3]}), (Rgba{140, 140, 140, 255}));
     }
     std::filesystem::remove_all(folder);
+}
+
+TEST_F(BeamFilterTest, TheDemoLampsShineThroughFogAndNothingDarkens) {
+    RenderLog plainLog, beamsLog;
+    const FrameBuffers plain = renderExample("fog.json", plainLog);
+    const FrameBuffers beams = renderExample("fog_beams.json", beamsLog);
+    EXPECT_TRUE(beamsLog.errors.empty());
+    ASSERT_EQ(beams.rgba.size(), plain.rgba.size());
+    // Without its settings file the filter selects no light and changes nothing.
+    int hazed = 0;
+    int brightest = 0;
+    for (int y = 0; y < plain.height; ++y) {
+        for (int x = 0; x < plain.width; ++x) {
+            const std::uint8_t* before = plain.pixel(x, y);
+            const std::uint8_t* after = beams.pixel(x, y);
+            for (int c = 0; c < 3; ++c) ASSERT_GE(after[c], before[c]) << x << ", " << y;
+            ASSERT_EQ(after[3], before[3]) << "alpha at " << x << ", " << y;
+            const int gain = after[0] + after[1] + after[2] - before[0] - before[1] - before[2];
+            hazed += gain >= 6;
+            brightest = std::max<int>(brightest, after[0]);
+        }
+    }
+    EXPECT_GT(hazed, plain.width * plain.height / 2) << "fog lies over most of the frame";
+    EXPECT_EQ(brightest, 255) << "the warm lamp shines through it";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 #include "host/loader.h"
 #include "host/stand_in_host.h"
 #include "host/streams.h"
+#include "tests/light/examples.h"
 
 namespace {
 using ::testing::ElementsAre;
@@ -276,6 +278,29 @@ TEST_F(NightTest, WithoutTheHostsEnvelopesAnInstanceStillWorks) {
     night.destroy(other);
     EXPECT_EQ(host.globals.releases(envelopeHandlerGlobal), 0) << "nothing was acquired";
     EXPECT_TRUE(host.globals.errors().empty());
+}
+
+// ---- The demo: the same dim scene rendered without and with the filter ------------------------
+
+TEST(NightDemo, TheLiftedSceneGainsUpToItsCutoffAndKeepsItsAlpha) {
+    clearGamma();
+    RenderLog plainLog, liftedLog;
+    const FrameBuffers plain = renderExample("night.json", plainLog);
+    const FrameBuffers lifted = renderExample("night_lifted.json", liftedLog);
+    EXPECT_TRUE(liftedLog.errors.empty());
+    ASSERT_EQ(lifted.rgba.size(), plain.rgba.size());
+    int most = 0;
+    for (std::size_t i = 0; i < plain.rgba.size(); ++i) {
+        const int gain = lifted.rgba[i] - plain.rgba[i];
+        if (i % 4 == 3) {
+            ASSERT_EQ(gain, 0) << "alpha at byte " << i;
+            continue;
+        }
+        ASSERT_GE(gain, 0) << "byte " << i;
+        ASSERT_LE(gain, 26) << "the demo's cutoff is 0.1, 25.5 levels";
+        most = std::max(most, gain);
+    }
+    EXPECT_GT(most, 8) << "more than the default cutoff could give: the settings file was read";
 }
 
 }  // namespace
