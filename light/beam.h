@@ -2,7 +2,6 @@
 // name, with one display name and one description callback.
 #pragma once
 
-constexpr char beamServerName[] = "VelaLight_Beam";
 constexpr char beamDescription[] = "VelaLight Beam";
 
 // The description slot of both Beam servers.
