@@ -17,6 +17,7 @@
 #include "host/streams.h"
 #include "library/settings_io.h"
 #include "tests/host/render_test_log.h"
+#include "tests/temporary_path.h"
 
 namespace {
 using nlohmann::json;
@@ -53,7 +54,7 @@ std::string settings(int tag, int flags, int action, const std::vector<float>& p
     writeWord(flags, out.record());
     writeWord(action, out.record());
     for (float p : parameters) writeWord(p, out.record());
-    const std::string path = ::testing::TempDir() + "render_test_" + std::to_string(tag) + ".blk";
+    const std::string path = temporaryPath("render_test_" + std::to_string(tag) + ".blk");
     out.saveTo(path);
     return path;
 }
