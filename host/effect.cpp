@@ -46,14 +46,22 @@ Effect::~Effect() {
     if (handle != nullptr && table.shader.destroy != nullptr) table.shader.destroy(handle);
 }
 
-void Effect::load(const std::string& path, StreamMode mode) {
+void Effect::load(const std::string& path, StreamMode mode,
+                  const std::vector<std::vector<EnvelopeChannel>>& envelopes) {
     if (handle == nullptr || table.shader.load == nullptr) return;
+    EnvelopeHandler& host = StandInHost::current().envelopes;
+    host.supplyOnLoad(envelopes);
     if (mode == streamText) {
         TextLoadStream stream = TextLoadStream::fromFile(path);
         table.shader.load(handle, stream.record());
     } else {
         BinaryLoadStream stream = BinaryLoadStream::fromFile(path);
         table.shader.load(handle, stream.record());
+    }
+    if (const std::size_t unused = host.dropUnusedSupplies()) {
+        throw std::runtime_error("the scene gives " + std::to_string(envelopes.size()) +
+                                 " envelopes, but the effect loaded only " +
+                                 std::to_string(envelopes.size() - unused));
     }
 }
 

@@ -27,9 +27,11 @@ public:
     Effect(const Effect&) = delete;
     Effect& operator=(const Effect&) = delete;
 
-    // Loads a settings block from a file, binary or text as the scene says. Throws
-    // std::runtime_error when the file cannot be read.
-    void load(const std::string& path, StreamMode mode);
+    // Loads a settings block from a file, binary or text as the scene says; envelopes given as
+    // keys take the place of the envelope blocks the effect loads, in order. Throws
+    // std::runtime_error when the file cannot be read or the effect loads fewer envelopes.
+    void load(const std::string& path, StreamMode mode,
+              const std::vector<std::vector<EnvelopeChannel>>& envelopes = {});
     // Shaders and pixel filters only; the others have no such slots.
     int init();
     void cleanup();

@@ -288,7 +288,14 @@ void EnvelopeHandler::save(EnvelopeHandle envelope, const SaveStream* out) {
 
 void EnvelopeHandler::load(EnvelopeHandle envelope, const LoadStream* in) {
     Envelope* found = live(envelope, "load");
-    if (found == nullptr || in == nullptr) return;
+    if (found == nullptr) return;
+    if (!supplied.empty()) {
+        found->channels = std::move(supplied.front());
+        supplied.pop_front();
+        sortKeys(found->channels);
+        return;
+    }
+    if (in == nullptr) return;
     Envelope loaded = *found;
     const bool read = in->mode == streamBinary ? loadBinary(loaded, in) : loadText(loaded, in);
     if (!read) {
@@ -297,6 +304,17 @@ void EnvelopeHandler::load(EnvelopeHandle envelope, const LoadStream* in) {
     }
     sortKeys(loaded.channels);
     *found = std::move(loaded);
+}
+
+void EnvelopeHandler::supplyOnLoad(std::vector<std::vector<EnvelopeChannel>> envelopes) {
+    supplied.assign(std::make_move_iterator(envelopes.begin()),
+                    std::make_move_iterator(envelopes.end()));
+}
+
+std::size_t EnvelopeHandler::dropUnusedSupplies() {
+    const std::size_t unused = supplied.size();
+    supplied.clear();
+    return unused;
 }
 
 void EnvelopeHandler::moduleUnloaded() {

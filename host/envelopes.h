@@ -72,6 +72,11 @@ public:
     // exactly what save wrote.
     void save(EnvelopeHandle envelope, const SaveStream* out);
     void load(EnvelopeHandle envelope, const LoadStream* in);
+    // Keys a scene gives for an effect's envelopes: while they last, each load takes the next in
+    // place of a block, and reads nothing from the stream.
+    void supplyOnLoad(std::vector<std::vector<EnvelopeChannel>> envelopes);
+    // Supplied keys no load has taken; they are dropped.
+    std::size_t dropUnusedSupplies();
 
     // Null for a handle that is not alive.
     const Envelope* find(EnvelopeHandle envelope) const;
@@ -98,6 +103,7 @@ private:
     std::map<std::uintptr_t, Envelope> envelopes;
     std::uintptr_t lastNumber = 0;
     std::deque<EditAnswer> answers;
+    std::deque<std::vector<EnvelopeChannel>> supplied;
     std::vector<EditRecord> editLog;
     std::vector<std::string> faults;
 };

@@ -87,7 +87,10 @@ ImageId ImageList::next(ImageId image) {
 
 int ImageList::loadForModule(const char* name) {
     if (name == nullptr) return 0;
-    ImageId image = load(name);
+    const std::string named = name;
+    const bool absolute = !named.empty() && (named[0] == '/' || named[0] == '\\' ||
+                                             (named.size() > 1 && named[1] == ':'));
+    ImageId image = load(absolute || named.empty() ? named : contentFolder + named);
     if (image == nullptr) return 0;
     static_cast<Image*>(image)->loadedByModule = true;
     ++loads;

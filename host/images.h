@@ -34,6 +34,10 @@ public:
     // file that cannot be read as an image. The scene reader loads its images through here.
     ImageId load(const std::string& path);
     void clear(ImageId image);
+    // Where a module's relative image names are found, as a host's content folder: the scene
+    // file's folder while a scene renders. Empty: the working folder.
+    void setContentFolder(std::string folder) { contentFolder = std::move(folder); }
+    const std::string& folder() const { return contentFolder; }
 
     // The entry behind a handle; null when it is not in the list.
     const Image* find(ImageId image) const;
@@ -62,6 +66,7 @@ public:
     void clearForModule(ImageId image);
 
 private:
+    std::string contentFolder;
     Image* entry(ImageId image, const char* call);
     // The pixel at (x, y) as bytes; black and an error when it lies outside.
     const unsigned char* texel(Image& image, int x, int y, const char* call);

@@ -147,8 +147,24 @@ struct RayFunctions {
 
 // ---- Setting up: modules, globals, effects ------------------------------------------------------
 
+Renderer::SceneImages::SceneImages(ImageList& list, std::string folder)
+    : list(list), previousFolder(list.folder()) {
+    list.setContentFolder(std::move(folder));
+}
+
+Renderer::SceneImages::~SceneImages() {
+    for (ImageId image : loaded) list.clear(image);
+    list.setContentFolder(previousFolder);
+}
+
+ImageId Renderer::SceneImages::load(const std::string& path) {
+    ImageId image = list.load(path);
+    if (image != nullptr) loaded.push_back(image);
+    return image;
+}
+
 Renderer::Renderer(const Scene& scene, StandInHost& host)
-    : scene_(scene), services(scene, host.globals) {
+    : scene_(scene), images(host.images, scene.pathOf("")), services(scene, host.globals) {
     for (const std::string& name : scene.modules) {
         const bool bareName = name.find_first_of("/\\.") == std::string::npos;
         modules.push_back(std::make_unique<Module>(bareName ? name : scene.pathOf(name)));
@@ -194,6 +210,11 @@ const Module* Renderer::module(const std::string& name) const {
 std::unique_ptr<Effect> Renderer::makeEffect(const EffectUse& use, EffectClass kind) {
     const Module* from = module(use.module);
     if (from == nullptr) throw EffectError(use.where + ": no module " + use.module);
+    for (const std::string& path : use.images) {
+        if (images.load(scene_.pathOf(path)) == nullptr) {
+            throw EffectError(use.where + ": cannot read the image " + path);
+        }
+    }
     auto effect = std::make_unique<Effect>(*from, kind, use.server, use.version,
                                            use.where + " " + use.server);
     if (!effect->isLive()) {
@@ -202,7 +223,7 @@ std::unique_ptr<Effect> Renderer::makeEffect(const EffectUse& use, EffectClass k
     }
     if (!use.settingsFile.empty()) {
         try {
-            effect->load(scene_.pathOf(use.settingsFile), use.settingsMode);
+            effect->load(scene_.pathOf(use.settingsFile), use.settingsMode, use.envelopes);
         } catch (const std::runtime_error& failure) {
             throw EffectError(effect->label() + ": " + failure.what());
         }

@@ -103,7 +103,24 @@ private:
     double cast(const Ray& ray);
     double shade(const Ray& ray, ShadingSample& out);
 
+    // What the scene puts in the host's image list and where its images are found, for as long
+    // as the renderer lives, also when setting up fails part way.
+    class SceneImages {
+    public:
+        SceneImages(ImageList& list, std::string folder);
+        ~SceneImages();
+        SceneImages(const SceneImages&) = delete;
+        SceneImages& operator=(const SceneImages&) = delete;
+        ImageId load(const std::string& path);
+
+    private:
+        ImageList& list;
+        std::string previousFolder;
+        std::vector<ImageId> loaded;
+    };
+
     const Scene& scene_;
+    SceneImages images;
     std::vector<std::unique_ptr<Module>> modules;
     SceneServices services;
     std::vector<std::vector<ShaderUse>> shaders;         // per surface, in order

@@ -179,6 +179,28 @@ Keyed<N> keyed(const Field& field, const std::array<double, N>& fallback, double
     return result;
 }
 
+// One channel as [time, value] keys, time in seconds.
+EnvelopeChannel channelKeys(const Field& field) {
+    EnvelopeChannel channel;
+    for (std::size_t k = 0; k < field.array(); ++k) {
+        const Field key = field[k];
+        if (key.array() != 2) key.fail("a key [time, value]");
+        channel.push_back({key[0].number(), key[1].number()});
+    }
+    return channel;
+}
+
+// An envelope: its one channel's keys, or {"channels": [keys, ...]}.
+std::vector<EnvelopeChannel> envelopeKeys(const Field& field) {
+    if (field.get().is_array()) return {channelKeys(field)};
+    field.object();
+    std::vector<EnvelopeChannel> channels;
+    const Field list = field["channels"];
+    for (std::size_t c = 0; c < list.array(); ++c) channels.push_back(channelKeys(list[c]));
+    if (channels.empty()) list.fail("at least one channel");
+    return channels;
+}
+
 EffectUse effectUse(const Field& field, int defaultVersion,
                     const std::vector<std::string>& modules) {
     field.object();
@@ -193,14 +215,15 @@ EffectUse effectUse(const Field& field, int defaultVersion,
     if (field["settings"].present()) use.settingsFile = field["settings"].text();
     use.settingsMode =
         field["settingsMode"].choice({"binary", "text"}) == 0 ? streamBinary : streamText;
-    if (field["envelopes"].present()) {
-        field["envelopes"].array();
-        use.envelopes = field["envelopes"].get().dump();
+    const Field envelopes = field["envelopes"];
+    for (std::size_t i = 0; i < envelopes.optionalArray(); ++i) {
+        use.envelopes.push_back(envelopeKeys(envelopes[i]));
     }
-    if (field["images"].present()) {
-        field["images"].array();
-        use.images = field["images"].get().dump();
+    if (!use.envelopes.empty() && use.settingsFile.empty()) {
+        field["envelopes"].fail("a settings block beside it (\"settings\"), which loads them");
     }
+    const Field images = field["images"];
+    for (std::size_t i = 0; i < images.optionalArray(); ++i) use.images.push_back(images[i].text());
     return use;
 }
 
@@ -368,10 +391,6 @@ Scene parseScene(const std::string& text, const std::string& file) {
     scene.depthBackground =
         static_cast<float>(root["depthBackground"].number(scene.depthBackground));
     scene.strictBuffers = root["strictBuffers"].boolean(false);
-    if (root["envelopes"].present()) {
-        root["envelopes"].array();
-        scene.envelopes = root["envelopes"].get().dump();
-    }
 
     std::map<std::string, int> surfaceIndex;
     const Field surfaces = root["surfaces"];

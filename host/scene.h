@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/envelopes.h"
 #include "library/host_interface.h"
 #include "library/vector.h"
 
@@ -39,10 +40,12 @@ struct EffectUse {
     int version = 0;           // the interface version offered at activation
     std::string settingsFile;  // empty: the effect keeps its defaults
     StreamMode settingsMode = streamBinary;
-    // Envelope keys and image paths are kept as the scene file gives them (JSON text), for the
-    // services that read them.
-    std::string envelopes;
-    std::string images;
+    // Envelopes the host makes from keys, one per envelope the effect loads from its settings
+    // block, in the order it loads them: they take the place of envelope blocks in the file.
+    std::vector<std::vector<EnvelopeChannel>> envelopes;
+    // Images the host has in its image list before the effect is created, as the scene names
+    // them (relative to the scene file).
+    std::vector<std::string> images;
 };
 
 struct Surface {
@@ -108,7 +111,6 @@ struct Scene {
     std::vector<Surface> surfaces;
     std::vector<EffectUse> pixelFilters;  // in order, after shading
     std::vector<EffectUse> imageFilters;  // in order, after the pixel filters
-    std::string envelopes;                // the scene's envelopes as JSON text, for their service
 
     Vector backdrop{0, 0, 0};      // what a ray that hits nothing sees
     Vector ambient{0, 0, 0};       // "LW Light Info" ambient

@@ -12,16 +12,9 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
-enum class ImageFormat { png, tga, jpeg, bmp };
+#include "tests/temporary_path.h"
 
-// A path in the temporary folder that no other test uses, even when tests run side by side.
-inline std::string temporaryPath(const std::string& name) {
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string prefix = test != nullptr
-                                   ? std::string(test->test_suite_name()) + "." + test->name() + "."
-                                   : std::string();
-    return ::testing::TempDir() + prefix + name;
-}
+enum class ImageFormat { png, tga, jpeg, bmp };
 
 // An image file of width x height pixels given as RGB bytes, rows from the top.
 class ImageFile {

@@ -17,6 +17,8 @@
 #include "host/streams.h"
 #include "library/settings_io.h"
 #include "tests/host/render_test_log.h"
+#include "tests/image_files.h"
+#include "tests/temporary_path.h"
 
 namespace {
 using nlohmann::json;
@@ -53,7 +55,7 @@ std::string settings(int tag, int flags, int action, const std::vector<float>& p
     writeWord(flags, out.record());
     writeWord(action, out.record());
     for (float p : parameters) writeWord(p, out.record());
-    const std::string path = ::testing::TempDir() + "render_test_" + std::to_string(tag) + ".blk";
+    const std::string path = temporaryPath("render_test_" + std::to_string(tag) + ".blk");
     out.saveTo(path);
     return path;
 }
@@ -562,6 +564,39 @@ TEST(Renderer, ASetUpFaultNamesTheEffectAndWhatWentWrong) {
             EXPECT_THAT(error.what(), HasSubstr(c.message));
         }
     }
+}
+
+// A scene's images are in the host's list while it renders, and a module's relative image names
+// are found beside the scene file, as a host finds them in its content folder.
+TEST(Renderer, TheScenesImagesAreListedAndFoundBesideTheSceneFile) {
+    TestModule test;
+    const ImageFile tiny("tiny.tga", 1, 1, {200, 100, 50});
+    const std::string folder = tiny.path.substr(0, tiny.path.find_last_of("/\\") + 1);
+    const std::string name = tiny.path.substr(folder.size());
+    json scene = smallScene(2, 1);
+    json filter = testEffect("RenderTest_ImageFilter", 1, 0, actionRecord);
+    filter["images"] = {name};
+    scene["imageFilters"] = {filter};
+    {
+        const Scene parsed = parseScene(scene.dump(), folder + "scene.json");
+        Renderer renderer(parsed, test.host);
+        EXPECT_EQ(test.host.images.count(), 1u);
+        EXPECT_EQ(test.host.images.loadForModule(name.c_str()), 1);
+        test.host.images.clear(test.host.images.next(test.host.images.first()));
+    }
+    EXPECT_EQ(test.host.images.count(), 0u);
+    EXPECT_EQ(test.host.images.loadForModule(name.c_str()), 0);  // not in the working folder
+
+    filter["images"] = {"no_such_image.tga"};
+    scene["imageFilters"] = {filter};
+    const Scene missing = parseScene(scene.dump(), folder + "scene.json");
+    try {
+        Renderer renderer(missing, test.host);
+        ADD_FAILURE() << "a missing image must stop the render";
+    } catch (const EffectError& error) {
+        EXPECT_THAT(error.what(), HasSubstr("no_such_image.tga"));
+    }
+    EXPECT_EQ(test.host.images.count(), 0u);
 }
 
 // ---- Scene files --------------------------------------------------------------------------------

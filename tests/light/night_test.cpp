@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +15,9 @@
 #include "host/loader.h"
 #include "host/stand_in_host.h"
 #include "host/streams.h"
+#include "library/settings_io.h"
 #include "tests/light/examples.h"
+#include "tests/temporary_path.h"
 
 namespace {
 using ::testing::ElementsAre;
@@ -304,3 +308,49 @@ TEST(NightDemo, TheLiftedSceneGainsUpToItsCutoffAndKeepsItsAlpha) {
 }
 
 }  // namespace
+
+// ---- A scene that gives the multiplier as keys ---------------------------------------------------
+
+TEST(NightScene, KeysInTheSceneTakeThePlaceOfTheEnvelopeBlock) {
+    // The settings block says the multiplier has an envelope but holds no block for it: the scene's
+    // keys stand in, 0 at time 0 rising to 4 at time 1.
+    const std::string settings = temporaryPath("night_keyed.txt");
+    TextSaveStream lines;
+    LineWriter line(lines.record());
+    line << 1.0f << 0.03f;
+    line.send(256);
+    line << 1 << 0;
+    line.send(256);
+    line.comment("keyed").send(256);
+    lines.saveTo(settings);
+
+    const nlohmann::json scene = {
+        {"frame", {{"width", 2}, {"height", 2}, {"first", 0}, {"last", 1}, {"fps", 1}}},
+        {"modules", {"VelaLight"}},
+        {"backdrop", {0.2, 0.2, 0.2}},
+        {"items", {{{"type", "camera"}, {"name", "Camera"}}}},
+        {"imageFilters",
+         {{{"module", "VelaLight"},
+           {"server", "VelaLight_Night"},
+           {"settings", settings},
+           {"settingsMode", "text"},
+           {"envelopes", {{{0, 0}, {1, 4}}}}}}}};
+    StandInHost host;
+    const Scene parsed = parseScene(scene.dump(), "keyed.json");
+    std::uint8_t first = 0, second = 0;
+    {
+        Renderer renderer(parsed, host);
+        first = renderer.renderFrame(0).pixel(0, 0)[0];
+        second = renderer.renderFrame(1).pixel(0, 0)[0];
+        EXPECT_TRUE(renderer.log().errors.empty());
+    }
+    EXPECT_EQ(first, 51);  // a multiplier of 0 lifts nothing
+    EXPECT_GT(second, 51);
+    EXPECT_TRUE(host.envelopes.errors().empty());
+
+    // Keys for an envelope the block does not load are a set-up error, not silently dropped.
+    nlohmann::json extra = scene;
+    extra["imageFilters"][0]["envelopes"].push_back({{0, 1}});
+    const Scene parsedExtra = parseScene(extra.dump(), "keyed.json");
+    EXPECT_THROW(Renderer(parsedExtra, host), EffectError);
+}
