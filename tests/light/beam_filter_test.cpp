@@ -23,6 +23,7 @@
 #include "host/stand_in_host.h"
 #include "host/streams.h"
 #include "tests/light/examples.h"
+#include "tests/temporary_path.h"
 
 namespace {
 using nlohmann::json;
@@ -523,14 +524,12 @@ TEST_F(BeamFilterTest, ACountPastTheNamesStopsAtTheEnd) {
 // ---- Through the renderer ---------------------------------------------------------------------
 
 TEST_F(BeamFilterTest, TheRendererHandsItTheDepthItAsksFor) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / "beam_filter_renderer_test";
-    std::filesystem::create_directories(folder);
+    const std::string settings = temporaryPath("beam.txt");
     {
-        std::ofstream settings(folder / "beam.txt");
-        for (const std::string& line : selecting("20", {"Lamp"})) settings << line << '\n';
+        std::ofstream file(settings);
+        for (const std::string& line : selecting("20", {"Lamp"})) file << line << '\n';
     }
-    // A wall 20 units away behind a light off the centre ray; strict buffers hand the filter
+    // A wall 10 units away behind a light off the centre ray; strict buffers hand the filter
     // only what its flags ask for.
     const json file = {{"frame", {{"width", 2}, {"height", 2}}},
                        {"modules", {"VelaLight"}},
@@ -548,9 +547,9 @@ TEST_F(BeamFilterTest, TheRendererHandsItTheDepthItAsksFor) {
                        {"pixelFilters",
                         {{{"module", "VelaLight"},
                           {"server", "VelaLight_Beam"},
-                          {"settings", "beam.txt"},
+                          {"settings", settings},
                           {"settingsMode", "text"}}}}};
-    const Scene parsed = parseScene(file.dump(), (folder / "beam.json").string());
+    const Scene parsed = parseScene(file.dump(), "beam.json");
     {
         Renderer renderer(parsed, host);
         const FrameBuffers frame = renderer.renderFrame(1);
@@ -559,7 +558,7 @@ TEST_F(BeamFilterTest, TheRendererHandsItTheDepthItAsksFor) {
         const std::uint8_t* p = frame.pixel(1, 1);
         EXPECT_EQ((Rgba{p[0], p[1], p[2], p[3]}), (Rgba{140, 140, 140, 255}));
     }
-    std::filesystem::remove_all(folder);
+    std::filesystem::remove(settings);
 }
 
 TEST_F(BeamFilterTest, TheDemoLampsShineThroughFogAndNothingDarkens) {
