@@ -4,6 +4,7 @@
 // closed-form integral of the light's inverse-square falloff along the ray, so nothing is
 // marched; the sum is gamma-encoded and added to the pixel, weighted by the fog's density and
 // colour.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
