@@ -49,19 +49,22 @@ Effect::~Effect() {
 void Effect::load(const std::string& path, StreamMode mode,
                   const std::vector<std::vector<EnvelopeChannel>>& envelopes) {
     if (handle == nullptr || table.shader.load == nullptr) return;
-    EnvelopeHandler& host = StandInHost::current().envelopes;
-    host.supplyOnLoad(envelopes);
+    // The keys are handed over only once the file is read, so a file that cannot be read leaves
+    // none behind for the next effect's load.
+    const auto loadFrom = [&](auto stream) {
+        EnvelopeHandler& host = StandInHost::current().envelopes;
+        host.supplyOnLoad(envelopes);
+        table.shader.load(handle, stream.record());
+        if (const std::size_t unused = host.dropUnusedSupplies()) {
+            throw std::runtime_error("the scene gives " + std::to_string(envelopes.size()) +
+                                     " envelopes, but the effect loaded only " +
+                                     std::to_string(envelopes.size() - unused));
+        }
+    };
     if (mode == streamText) {
-        TextLoadStream stream = TextLoadStream::fromFile(path);
-        table.shader.load(handle, stream.record());
+        loadFrom(TextLoadStream::fromFile(path));
     } else {
-        BinaryLoadStream stream = BinaryLoadStream::fromFile(path);
-        table.shader.load(handle, stream.record());
-    }
-    if (const std::size_t unused = host.dropUnusedSupplies()) {
-        throw std::runtime_error("the scene gives " + std::to_string(envelopes.size()) +
-                                 " envelopes, but the effect loaded only " +
-                                 std::to_string(envelopes.size() - unused));
+        loadFrom(BinaryLoadStream::fromFile(path));
     }
 }
 
