@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "host/paths.h"
 #include "host/stand_in_host.h"
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -88,9 +89,7 @@ ImageId ImageList::next(ImageId image) {
 int ImageList::loadForModule(const char* name) {
     if (name == nullptr) return 0;
     const std::string named = name;
-    const bool absolute = !named.empty() && (named[0] == '/' || named[0] == '\\' ||
-                                             (named.size() > 1 && named[1] == ':'));
-    ImageId image = load(absolute || named.empty() ? named : contentFolder + named);
+    ImageId image = load(isAbsolutePath(named) || named.empty() ? named : contentFolder + named);
     if (image == nullptr) return 0;
     static_cast<Image*>(image)->loadedByModule = true;
     ++loads;

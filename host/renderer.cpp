@@ -237,6 +237,7 @@ FrameBuffers Renderer::renderFrame(int frame) {
     ActiveFrame activeFrame(this);
     time = scene_.timeOf(frame);
     tracer.place(services, time);
+    placeLights();
     newTime(frame);
     displaceGrids();
     setCamera();
@@ -270,13 +271,11 @@ FrameBuffers Renderer::renderFrame(int frame) {
         if (!filter.isLive()) return;
         FrameBuffers output;
         FilterPassLog passLog;
+        // The pass carries the depth and special buffers over: filters write colours only.
         run(filter, output, options, passLog);
         for (const std::string& error : passLog.errors) {
             log_.errors.push_back(filter.label() + ": " + error);
         }
-        // Filters write colours; what the renderer measured stays for the next one.
-        output.depth = buffers.depth;
-        output.special = buffers.special;
         buffers = std::move(output);
     };
     for (auto& filter : pixelFilters) {
@@ -346,6 +345,21 @@ void Renderer::setCamera() {
     camera.sinNegBank = static_cast<float>(std::sin(-r.z));
     camera.cosNegBank = static_cast<float>(std::cos(-r.z));
     camera.zoom = static_cast<float>(item->camera.zoom.at(time)[0]);
+}
+
+// Lights are asked for once per sample and light; what the envelopes give is taken once a frame.
+void Renderer::placeLights() {
+    lights.assign(scene_.items.size(), {});
+    for (std::size_t i = 0; i < scene_.items.size(); ++i) {
+        const Item& item = scene_.items[i];
+        if (item.type != itemLight) continue;
+        PlacedLight& light = lights[i];
+        light.position = SceneServices::positionOf(item, time);
+        if (item.light.type != lightPoint) {
+            light.direction = Turn::of(services.summedRotationOf(item, time)).apply({0, 0, 1});
+        }
+        light.colour = SceneServices::colourOf(item, time);
+    }
 }
 
 Ray Renderer::cameraRay(int x, int y) const {
@@ -499,22 +513,21 @@ int Renderer::illuminate(ItemId id, const Vector& position, Vector& direction, V
     const Item* light = scene_.item(id);
     if (light == nullptr || light->type != itemLight) return 0;
     const LightData& data = light->light;
-    const Vector from = SceneServices::positionOf(*light, time);
+    const PlacedLight& placed = lights[static_cast<std::size_t>(light - scene_.items.data())];
     double reach = -1;  // how far a shadow ray must stay clear; -1: all the way
     if (data.type == lightPoint) {
-        const Vector d = position - from;
+        const Vector d = position - placed.position;
         reach = d.length();
         direction = unit(d);
         if ((data.flags & lightLimitedRange) != 0 && reach > data.range) return 0;
     } else {
-        direction = Turn::of(services.summedRotationOf(*light, time)).apply({0, 0, 1});
+        direction = placed.direction;
     }
     if (reach != 0) {
         const double blocked = cast({position, -direction});
         if (blocked >= 0 && (reach < 0 || blocked < reach - selfHitEpsilon)) return 0;
     }
-    const auto c = data.colour.at(time);
-    colour = {c[0], c[1], c[2]};
+    colour = placed.colour;
     return 1;
 }
 

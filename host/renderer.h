@@ -78,6 +78,11 @@ private:
         float sinNegBank = 0, cosNegBank = 1;
         float zoom = 1;
     };
+    struct PlacedLight {
+        Vector position;
+        Vector direction;  // a distant light's
+        Vector colour;
+    };
 
     friend struct RayFunctions;
 
@@ -85,6 +90,7 @@ private:
     void newTime(int frame);
     void displaceGrids();
     void setCamera();
+    void placeLights();
     Ray cameraRay(int x, int y) const;
     const Surface& surfaceOf(int object) const;
 
@@ -129,6 +135,7 @@ private:
     std::vector<std::unique_ptr<Effect>> imageFilters;
     Tracer tracer;
     Camera camera;
+    std::vector<PlacedLight> lights;  // per item, at the frame's time
     Context context;
     double time = 0;
     RenderLog log_;

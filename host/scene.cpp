@@ -10,6 +10,8 @@
 #include <limits>
 #include <map>
 
+#include "host/paths.h"
+
 using nlohmann::json;
 
 template <int N>
@@ -354,9 +356,7 @@ const Item* Scene::camera() const {
 }
 
 std::string Scene::pathOf(const std::string& named) const {
-    const bool absolute = !named.empty() && (named[0] == '/' || named[0] == '\\' ||
-                                             (named.size() > 1 && named[1] == ':'));
-    if (absolute) return named;
+    if (isAbsolutePath(named)) return named;
     const std::size_t slash = file.find_last_of("/\\");
     return slash == std::string::npos ? named : file.substr(0, slash + 1) + named;
 }

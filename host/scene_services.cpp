@@ -12,6 +12,11 @@ const Item* itemOf(ItemId id, ItemType type) {
     return item != nullptr && item->type == type ? item : nullptr;
 }
 
+Vector valueAt(const Keyed<3>& keyed, double time) {
+    const auto v = keyed.at(time);
+    return {v[0], v[1], v[2]};
+}
+
 void put(double out[3], const Vector& v) {
     if (out != nullptr) v.get(out);
 }
@@ -77,12 +82,7 @@ int lightType(ItemId id) {
 
 void lightColour(ItemId id, double time, double out[3]) {
     const Item* light = itemOf(id, itemLight);
-    Vector colour;
-    if (light != nullptr) {
-        const auto c = light->light.colour.at(time);
-        colour = {c[0], c[1], c[2]};
-    }
-    put(out, colour);
+    put(out, light != nullptr ? SceneServices::colourOf(*light, time) : Vector());
 }
 
 int lightFlags(ItemId id) {
@@ -137,13 +137,15 @@ SceneServices::~SceneServices() {
 }
 
 Vector SceneServices::positionOf(const Item& item, double time) {
-    const auto p = item.position.at(time);
-    return {p[0], p[1], p[2]};
+    return valueAt(item.position, time);
 }
 
 Vector SceneServices::rotationOf(const Item& item, double time) {
-    const auto r = item.rotation.at(time);
-    return {r[0], r[1], r[2]};
+    return valueAt(item.rotation, time);
+}
+
+Vector SceneServices::colourOf(const Item& light, double time) {
+    return valueAt(light.light.colour, time);
 }
 
 Vector SceneServices::summedRotationOf(const Item& item, double time) const {

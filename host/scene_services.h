@@ -22,6 +22,8 @@ public:
     // An item's world position and its own rotation at a time; zeros for no item.
     static Vector positionOf(const Item& item, double time);
     static Vector rotationOf(const Item& item, double time);
+    // A light's colour at a time.
+    static Vector colourOf(const Item& light, double time);
     // The rotation of an item added up over it and its parents, as the effects add it.
     Vector summedRotationOf(const Item& item, double time) const;
 

@@ -95,10 +95,12 @@ double triangle(const Tracer::Triangle& tri, const Ray& ray) {
     return t > selfHitEpsilon ? t : none;
 }
 
-bool slabs(const Vector& low, const Vector& high, const Ray& ray, double closest) {
+// inverse holds 1 / the ray's direction per axis, worked out once per ray rather than per box.
+bool slabs(const Vector& low, const Vector& high, const Ray& ray, const Vector& inverse,
+           double closest) {
     double near = 0, far = closest;
     for (int axis = 0; axis < 3; ++axis) {
-        const double inv = 1 / *ray.direction.at(axis);
+        const double inv = *inverse.at(axis);
         double t0 = (*low.at(axis) - *ray.origin.at(axis)) * inv;
         double t1 = (*high.at(axis) - *ray.origin.at(axis)) * inv;
         if (t0 > t1) std::swap(t0, t1);
@@ -155,12 +157,13 @@ void build(std::vector<Node>& nodes, std::vector<Tracer::Triangle>& triangles, i
 LocalHit mesh(const Tracer::PlacedObject& object, const Ray& ray) {
     LocalHit best;
     if (object.nodes.empty()) return best;
+    const Vector inverse(1 / ray.direction.x, 1 / ray.direction.y, 1 / ray.direction.z);
     int stack[64];
     int depth = 0;
     stack[depth++] = 0;
     while (depth > 0) {
         const Node& node = object.nodes[stack[--depth]];
-        if (!slabs(node.low, node.high, ray, best.t)) continue;
+        if (!slabs(node.low, node.high, ray, inverse, best.t)) continue;
         if (node.count == 0) {
             stack[depth++] = node.first;
             stack[depth++] = node.first + 1;
