@@ -40,8 +40,7 @@ bool gammaRead = false;
 // range is no usable exponent either: it reads as 0 too.
 double decimalOrZero(const char* text) {
     std::string_view rest(text);
-    const auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    while (!rest.empty() && isSpace(rest.front())) rest.remove_prefix(1);
+    while (!rest.empty() && isWhiteSpace(rest.front())) rest.remove_prefix(1);
     const DecimalScan scan = scanDecimal(rest);
     if (!scan.hasDigit) return 0;
     const bool negative = rest.front() == '-';

@@ -90,8 +90,8 @@ void writeName(const String& name, const SaveStream* out) {
 bool readName(const LoadStream* in, char (&buffer)[longestName + 1]) {
     const int length = readInt(in);
     if (length < 1 || length > longestName) return false;
-    std::memset(buffer, 0, sizeof buffer);
-    return in->read(in->data, buffer, length) >= length;
+    buffer[length] = '\0';
+    return readRecord(in, buffer, length) >= length;
 }
 }  // namespace
 

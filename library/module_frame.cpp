@@ -17,10 +17,17 @@ bool hostIsSupported() {
     return supported;
 }
 
+namespace {
+// What a handler's activation leaves for the module's later callbacks, taken or refused.
+void recordActivation(int version, GlobalFunc* globalFunc, bool recordsVersion) {
+    if (recordsVersion && version > hostVersion) hostVersion = version;
+    hostGlobalFunc = globalFunc;
+}
+}  // namespace
+
 int handlerRefusal(const HandlerRule& rule, int version, GlobalFunc* globalFunc) noexcept {
     return guarded(static_cast<int>(activateRefused), [&] {
-        if (rule.checksHost && version > hostVersion) hostVersion = version;
-        hostGlobalFunc = globalFunc;
+        recordActivation(version, globalFunc, rule.checksHost);
         if (!rule.accepts(version)) return static_cast<int>(activateRefused);
         // Without a GlobalFunc no callback could reach the host: refuse rather than fail later.
         if (globalFunc == nullptr) return static_cast<int>(activateRefused);
@@ -33,8 +40,7 @@ int activateInterface(const PanelRule& rule, int version, GlobalFunc* globalFunc
                       PanelBody* body) noexcept {
     return guarded(static_cast<int>(activateMissingGlobal), [&] {
         if (rule.checksHostFirst) {
-            if (version > hostVersion) hostVersion = version;
-            hostGlobalFunc = globalFunc;
+            recordActivation(version, globalFunc, true);
             if (!hostIsSupported()) return static_cast<int>(activateRefused);
         }
         GlobalFunc* lookup = rule.usesModuleGlobalFunc ? hostGlobalFunc : globalFunc;

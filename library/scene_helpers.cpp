@@ -7,15 +7,6 @@ const LWItemInfo* itemInfo(GlobalFunc* gf) {
     return static_cast<const LWItemInfo*>(gf(itemInfoGlobal, globalTransient));
 }
 
-void addRotations(const LWItemInfo& info, ItemId item, double time, double out[3]) {
-    out[0] = out[1] = out[2] = 0;
-    for (ItemId each = item; each != nullptr; each = info.parent(each)) {
-        double rotation[3] = {0, 0, 0};
-        info.param(each, itemRotation, time, rotation);
-        for (int i = 0; i < 3; ++i) out[i] += rotation[i];
-    }
-}
-
 constexpr double halfPi = 3.141592653589793 * 0.5;
 
 // Straight up or down when the direction has no horizontal part.
@@ -45,7 +36,12 @@ void sumRotation(GlobalFunc* gf, ItemId item, double time, double out[3]) {
 
 void accumulatedRotationOf(const LWItemInfo* info, ItemId item, double time, double out[3]) {
     if (info == nullptr || item == nullptr || out == nullptr) return;
-    addRotations(*info, item, time, out);
+    out[0] = out[1] = out[2] = 0;
+    for (ItemId each = item; each != nullptr; each = info->parent(each)) {
+        double rotation[3] = {0, 0, 0};
+        info->param(each, itemRotation, time, rotation);
+        for (int i = 0; i < 3; ++i) out[i] += rotation[i];
+    }
 }
 
 void accumulatedRotation(GlobalFunc* gf, ItemId item, double time, double out[3]) {

@@ -221,7 +221,7 @@ LineReader& LineReader::next(int length) {
 }
 
 void LineReader::skipWhiteSpace() {
-    while (record[cursor] == ' ' || (record[cursor] >= '\t' && record[cursor] <= '\r')) ++cursor;
+    while (isWhiteSpace(record[cursor])) ++cursor;
 }
 
 LineReader& LineReader::operator>>(float& value) {

@@ -51,6 +51,11 @@ String readComment(const LoadStream* in, int length);
 
 // ---- Decimal numbers --------------------------------------------------------------------------
 
+// The white space a number may follow: blank, tab, line feed, vertical tab, form feed, return.
+inline bool isWhiteSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
 struct DecimalScan {
     std::size_t length = 0;
     bool hasDigit = false;  // in the mantissa
