@@ -15,6 +15,7 @@
 #include "library/color.h"
 #include "library/curves.h"
 #include "library/envelope_ref.h"
+#include "library/instance_callbacks.h"
 #include "library/module_frame.h"
 #include "library/pixel_camera.h"
 #include "library/scene_helpers.h"
@@ -155,43 +156,17 @@ void BeamFilter::load(const LoadStream* in) {
 
 // ---- Callbacks and their table ----------------------------------------------------------------
 
-BeamFilter& beam(void* instance) {
-    return *static_cast<BeamFilter*>(instance);
-}
+using Beam = InstanceCallbacks<BeamFilter>;
 
-void* create() {
-    return guarded<void*>(nullptr, [] { return new BeamFilter(hostGlobalFunc); });
-}
-void destroy(void* instance) {
-    guarded([&] { delete static_cast<BeamFilter*>(instance); });
-}
-int copy(void* from, void* to) {
-    return guarded(0, [&] {
-        if (from != nullptr && to != nullptr) beam(to).copyFrom(beam(from));
-        return 0;
-    });
-}
-int load(void* instance, const LoadStream* in) {
-    return guarded(0, [&] {
-        if (instance != nullptr && in != nullptr) beam(instance).load(in);
-        return 0;
-    });
-}
-int save(void* instance, const SaveStream* out) {
-    return guarded(0, [&] {
-        if (instance != nullptr && out != nullptr) beam(instance).save(out);
-        return 0;
-    });
-}
 int newTime(void* instance, int /*frame*/, double time) {
     return guarded(0, [&] {
-        if (instance != nullptr) beam(instance).newTime(time);
+        if (instance != nullptr) Beam::of(instance).newTime(time);
         return 0;
     });
 }
 void evaluate(void* instance, const PixelSample* sample) {
     guarded([&] {
-        if (instance != nullptr && sample != nullptr) beam(instance).evaluate(*sample);
+        if (instance != nullptr && sample != nullptr) Beam::of(instance).evaluate(*sample);
     });
 }
 int flags(void*) {
@@ -199,8 +174,9 @@ int flags(void*) {
 }
 
 const PixelFilterHandler beamFilterCallbacks = {
-    create,  destroy,  copy,  load,         save,         nullCallback, emptyFunction,
-    newTime, evaluate, flags, beamDescLine, nullCallback, emptyFunction};
+    Beam::create, Beam::destroy, Beam::copy,   Beam::load, Beam::save,
+    nullCallback, emptyFunction, newTime,      evaluate,   flags,
+    beamDescLine, nullCallback,  emptyFunction};
 
 // ---- Algorithm: the frame's values --------------------------------------------------------------
 

@@ -14,6 +14,7 @@
 #include "library/curves.h"
 #include "library/envelope_ref.h"
 #include "library/image_map.h"
+#include "library/instance_callbacks.h"
 #include "library/module_frame.h"
 #include "library/scene_helpers.h"
 #include "library/settings_io.h"
@@ -505,34 +506,8 @@ void GlareFilter::process(const FilterFrame& frame) {
 
 // ---- Callbacks and their table -----------------------------------------------------------------
 
-GlareFilter& glare(void* instance) {
-    return *static_cast<GlareFilter*>(instance);
-}
+using Glare = InstanceCallbacks<GlareFilter>;
 
-void* create() {
-    return guarded<void*>(nullptr, [] { return new GlareFilter(hostGlobalFunc); });
-}
-void destroy(void* instance) {
-    guarded([&] { delete static_cast<GlareFilter*>(instance); });
-}
-int copy(void* from, void* to) {
-    return guarded(0, [&] {
-        if (from != nullptr && to != nullptr) glare(to).copyFrom(glare(from));
-        return 0;
-    });
-}
-int load(void* instance, const LoadStream* in) {
-    return guarded(0, [&] {
-        if (instance != nullptr && in != nullptr) glare(instance).load(in);
-        return 0;
-    });
-}
-int save(void* instance, const SaveStream* out) {
-    return guarded(0, [&] {
-        if (instance != nullptr && out != nullptr) glare(instance).save(out);
-        return 0;
-    });
-}
 // Without an instance the frame still reaches the output, unchanged.
 void process(void* instance, const FilterFrame* frame) {
     guarded([&] {
@@ -541,18 +516,18 @@ void process(void* instance, const FilterFrame* frame) {
             passThroughImage(frame);
             return;
         }
-        glare(instance).process(*frame);
+        Glare::of(instance).process(*frame);
     });
 }
 int flags(void* instance) {
-    return instance != nullptr ? glare(instance).flags() : 0;
+    return instance != nullptr ? Glare::of(instance).flags() : 0;
 }
 const char* description(void* /*instance*/) {
     return glareDescription;
 }
 
-const ImageFilterHandler glareCallbacks{create, destroy, copy,  load,
-                                        save,   process, flags, description};
+const ImageFilterHandler glareCallbacks{Glare::create, Glare::destroy, Glare::copy, Glare::load,
+                                        Glare::save,   process,        flags,       description};
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "library/boundary.h"
 #include "library/color.h"
 #include "library/curves.h"
+#include "library/instance_callbacks.h"
 #include "library/module_frame.h"
 #include "library/scene_helpers.h"
 #include "library/settings_io.h"
@@ -137,39 +138,18 @@ void NightFilter::process(const FilterFrame& frame) const {
 
 // ---- Callbacks and their table ----------------------------------------------------------------
 
-NightFilter& night(void* instance) { return *static_cast<NightFilter*>(instance); }
+using Night = InstanceCallbacks<NightFilter>;
 
-void* create() {
-    return guarded<void*>(nullptr, [] { return new NightFilter(hostGlobalFunc); });
-}
-void destroy(void* instance) { guarded([&] { delete static_cast<NightFilter*>(instance); }); }
-int copy(void* from, void* to) {
-    return guarded(0, [&] {
-        if (from != nullptr && to != nullptr) night(to).copyFrom(night(from));
-        return 0;
-    });
-}
-int load(void* instance, const LoadStream* in) {
-    return guarded(0, [&] {
-        if (instance != nullptr && in != nullptr) night(instance).load(in);
-        return 0;
-    });
-}
-int save(void* instance, const SaveStream* out) {
-    return guarded(0, [&] {
-        if (instance != nullptr && out != nullptr) night(instance).save(out);
-        return 0;
-    });
-}
 void process(void* instance, const FilterFrame* frame) {
     guarded([&] {
-        if (instance != nullptr && frame != nullptr) night(instance).process(*frame);
+        if (instance != nullptr && frame != nullptr) Night::of(instance).process(*frame);
     });
 }
 const char* description(void*) { return nightDescription; }
 
-const ImageFilterHandler nightCallbacks = {create, destroy, copy,         load,
-                                           save,   process, nullCallback, description};
+const ImageFilterHandler nightCallbacks = {Night::create, Night::destroy, Night::copy,
+                                           Night::load,   Night::save,    process,
+                                           nullCallback,  description};
 
 }  // namespace
 
