@@ -14,6 +14,9 @@ enum COLOR_EXCEPTION { colorBadChannel = 0 };
 
 enum ColorScale : int { unitScale = 0, byteScale = 1 };
 
+// A byte channel brought to the unit range: the float nearest 1/255.
+constexpr float byteToUnit = 0.003921569f;
+
 class Color {
 public:
     float r = 0, g = 0, b = 0;
@@ -112,7 +115,7 @@ public:
     }
 
 private:
-    static constexpr double toUnitFactor = double(0.003921569f);  // the float nearest 1/255
+    static constexpr double toUnitFactor = double(byteToUnit);
 
     static float store(double v) { return static_cast<float>(v); }
     static float clampChannel(float v, float top) {

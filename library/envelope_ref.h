@@ -41,6 +41,15 @@ public:
     // Replaces any envelope by one read from the stream. Callers call it only when the block's
     // envelope-present flag was 1.
     void load(const LoadStream* in);
+    // A block's envelope as its envelope-present flag says: loaded when the flag is set, else
+    // none.
+    void loadWhen(bool present, const LoadStream* in) {
+        if (present) {
+            load(in);
+        } else {
+            clear();
+        }
+    }
 
     // ---- The "E" button ------------------------------------------------------------------------
 

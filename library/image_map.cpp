@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "library/color.h"
 #include "library/scene_helpers.h"
 #include "library/settings_io.h"
 #include "library/small_math.h"
@@ -11,7 +12,6 @@
 namespace {
 constexpr double pi = 3.141592653589793;
 constexpr double twoPi = pi * 2;
-constexpr float byteToUnit = 0.003921569f;
 
 // A name's length word counts its NUL; anything longer than this is a damaged block.
 constexpr int longestName = 4096;

@@ -30,7 +30,6 @@ namespace {
 constexpr char lightsAllocationError[] = "Unable to allocate memory for lights.";
 
 constexpr int beamLineLength = 512;
-constexpr float byteToUnit = 0.003921569f;  // the float nearest 1/255
 // Bounds the light count, an unsigned 16-bit value: no block can name more lights than this.
 constexpr std::size_t mostLights = 65535;
 
@@ -130,16 +129,8 @@ void BeamFilter::load(const LoadStream* in) {
         hasDensityEnvelope >> hasColourEnvelope;
     fogColour.scale = scale == 1 ? byteScale : unitScale;
     comment = line.next(beamLineLength).comment();
-    if (hasDensityEnvelope != 0) {
-        densityEnvelope.load(in);
-    } else {
-        densityEnvelope.clear();
-    }
-    if (hasColourEnvelope != 0) {
-        colourEnvelope.load(in);
-    } else {
-        colourEnvelope.clear();
-    }
+    densityEnvelope.loadWhen(hasDensityEnvelope != 0, in);
+    colourEnvelope.loadWhen(hasColourEnvelope != 0, in);
 
     // Read as an int so that a negative count shows as one: as a 16-bit word it would ask for
     // tens of thousands of names. A negative, oversized or unreadable count names none.

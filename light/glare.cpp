@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "library/boundary.h"
+#include "library/color.h"
 #include "library/curves.h"
 #include "library/envelope_ref.h"
 #include "library/image_map.h"
@@ -29,7 +30,6 @@ constexpr char raysImageInvalidText[] = "[Glare] Rays image invalid.";
 constexpr char nothingToGlareText[] = "[Glare] Nothing to glare.";
 
 constexpr int lineLength = 512;
-constexpr float byteToUnit = 0.003921569f;
 
 // The unencoded falloff at distance d is falloffScale x (d / spread) ^ falloffPower.
 constexpr double falloffScale = 0.0006;
@@ -318,13 +318,7 @@ void GlareFilter::load(const LoadStream* in) {
     short present[3] = {0, 0, 0};  // what cannot be read counts as absent
     line.next(lineLength) >> present[0] >> present[1] >> present[2];
     EnvelopeRef* envelopes[3] = {&spreadEnvelope, &scaleEnvelope, &contrastEnvelope};
-    for (int i = 0; i < 3; ++i) {
-        if (present[i] != 0) {
-            envelopes[i]->load(in);
-        } else {
-            envelopes[i]->clear();
-        }
-    }
+    for (int i = 0; i < 3; ++i) envelopes[i]->loadWhen(present[i] != 0, in);
 }
 
 // ---- Algorithm: search, kernel, spread, output --------------------------------------------------
