@@ -5,10 +5,9 @@
 
 #include <string>
 
+#include "bench/demo_render.h"
 #include "bench/ratio_reporter.h"
-#include "host/renderer.h"
 #include "host/scene.h"
-#include "host/stand_in_host.h"
 
 namespace {
 
@@ -21,14 +20,7 @@ Scene demoScene(bool withBeams) {
 }
 
 void renderDemo(benchmark::State& state, bool withBeams) {
-    const Scene scene = demoScene(withBeams);
-    StandInHost host;
-    Renderer renderer(scene, host);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(renderer.renderFrame(scene.firstFrame));
-    }
-    state.counters["pixels/s"] = benchmark::Counter(double(scene.width) * scene.height,
-                                                    benchmark::Counter::kIsIterationInvariantRate);
+    renderEveryIteration(state, demoScene(withBeams));
 }
 
 void demoWithoutBeams(benchmark::State& state) {
