@@ -5,8 +5,10 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/streams.h"
@@ -92,6 +94,54 @@ TEST(Settings, ACommentRecordWithoutNulEndsAtTheRecordsEnd) {
     const String comment = readComment(in.record(), 256);
     EXPECT_EQ(comment.size(), 257u);
     EXPECT_EQ(std::string(comment.data()), std::string(256, 'y'));
+}
+
+TEST(Settings, AWordReaderKeepsWhatABlockCutShortDoesNotDeliver) {
+    BinarySaveStream out;
+    writeWord(-7, out.record());
+    writeWord(2.5f, out.record());
+    writeWord(0x00120003u, out.record());
+    writeComment("sea", 256, out.record());
+    const unsigned char flags[4] = {1, 0, 1, 0};
+    out.record()->write(out.record()->data, flags, 4);
+
+    struct Fields {
+        int count = 11;
+        float speed = 1.5f;
+        std::uint16_t choice = 9;
+        String comment = "kept";
+        unsigned char flags[4] = {7, 7, 7, 7};
+    };
+    const auto read = [](Bytes block) {
+        BinaryLoadStream in(std::move(block));
+        WordReader words(in.record());
+        Fields f;
+        words >> f.count >> f.speed >> f.choice;
+        words.comment(f.comment, 256).bytes(f.flags, 4);
+        return std::make_pair(f, words.ended());
+    };
+
+    const auto [whole, wholeEnded] = read(out.bytes());
+    EXPECT_FALSE(wholeEnded);
+    EXPECT_EQ(whole.count, -7);
+    EXPECT_EQ(whole.speed, 2.5f);
+    EXPECT_EQ(whole.choice, 3) << "the low 16 bits";
+    EXPECT_STREQ(whole.comment.data(), "sea");
+    EXPECT_EQ(Bytes(whole.flags, whole.flags + 4), (Bytes{1, 0, 1, 0}));
+
+    // Six bytes: the first word, then half of the second, which is kept with all after it.
+    const auto [cut, cutEnded] = read(Bytes(out.bytes().begin(), out.bytes().begin() + 6));
+    EXPECT_TRUE(cutEnded);
+    EXPECT_EQ(cut.count, -7);
+    EXPECT_EQ(cut.speed, 1.5f);
+    EXPECT_EQ(cut.choice, 9);
+    EXPECT_STREQ(cut.comment.data(), "kept");
+    EXPECT_EQ(Bytes(cut.flags, cut.flags + 4), Bytes(4, 7));
+
+    // A comment record cut short gives what it delivered.
+    const auto [partial, partialEnded] = read(Bytes(out.bytes().begin(), out.bytes().begin() + 14));
+    EXPECT_TRUE(partialEnded);
+    EXPECT_STREQ(partial.comment.data(), "se");
 }
 
 // ---- Text lines: writing ----------------------------------------------------------------------
@@ -181,14 +231,19 @@ TEST(Settings, ALineLongerThanItsRecordIsCutBeforeTheLastByte) {
     EXPECT_EQ(out.lines()[2], "42");
 }
 
-TEST(Settings, AnUnterminatedLineIsExactlyAsLongAsItsText) {
+TEST(Settings, AnUnterminatedLineIsExactlyAsLongAsItsTextAndFitsItsRecord) {
     TextSaveStream out;
     LineWriter line(out.record());
     line.comment("waves");
-    line.sendUnterminated();
-    ASSERT_EQ(out.writes().size(), 1u);
+    line.sendUnterminated(512);
+    line.comment(std::string(600, 'w').c_str());
+    line.sendUnterminated(512);
+    ASSERT_EQ(out.writes().size(), 2u);
     EXPECT_EQ(out.writes()[0].count, 7);
     EXPECT_EQ(out.writes()[0].bytes, (Bytes{'/', '/', 'w', 'a', 'v', 'e', 's'}));
+    // Cut so that it reads back whole from a 512-byte record, NUL and all.
+    EXPECT_EQ(out.writes()[1].count, 511);
+    EXPECT_EQ(out.lines()[1], "//" + std::string(509, 'w'));
 }
 
 // ---- Text lines: reading ----------------------------------------------------------------------
