@@ -52,50 +52,6 @@ float readFloat(const LoadStream* in) {
     return std::bit_cast<float>(static_cast<std::uint32_t>(readInt(in)));
 }
 
-int WordReader::record(void* buffer, int count) {
-    if (end) return 0;
-    const int delivered = readRecord(in, buffer, count);
-    if (delivered < count) end = true;
-    return delivered > 0 ? delivered : 0;
-}
-
-WordReader& WordReader::operator>>(int& value) {
-    unsigned char b[4];
-    if (record(b, 4) == 4) {
-        value = static_cast<int>(std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 |
-                                 std::uint32_t{b[2]} << 8 | std::uint32_t{b[3]});
-    }
-    return *this;
-}
-
-WordReader& WordReader::operator>>(float& value) {
-    int bits = std::bit_cast<int>(value);
-    *this >> bits;
-    value = std::bit_cast<float>(bits);
-    return *this;
-}
-
-WordReader& WordReader::operator>>(std::uint16_t& value) {
-    int word = value;
-    *this >> word;
-    value = static_cast<std::uint16_t>(word);
-    return *this;
-}
-
-WordReader& WordReader::comment(String& text, int length) {
-    if (length <= 0) return *this;
-    std::vector<char> bytes(static_cast<std::size_t>(length) + 1, '\0');
-    if (record(bytes.data(), length) > 0) text = bytes.data();
-    return *this;
-}
-
-WordReader& WordReader::bytes(unsigned char* out, int count) {
-    if (count <= 0) return *this;
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(count), 0);
-    if (record(bytes.data(), count) > 0) std::copy(bytes.begin(), bytes.end(), out);
-    return *this;
-}
-
 // ---- Comment records --------------------------------------------------------------------------
 
 void writeComment(const char* text, int length, const SaveStream* out) {
@@ -156,6 +112,17 @@ WordReader& WordReader::comment(String& text, int length) {
     if (delivered > 0) text = record.data();
     if (delivered < length) finished = true;
     return *this;
+}
+
+bool WordReader::bytes(unsigned char* out, int count) {
+    if (finished || count <= 0) return false;
+    std::vector<unsigned char> record(static_cast<std::size_t>(count), 0);
+    if (readRecord(in, record.data(), count) < count) {
+        finished = true;
+        return false;
+    }
+    std::copy(record.begin(), record.end(), out);
+    return true;
 }
 
 bool WordReader::flag(bool& present) {

@@ -38,38 +38,6 @@ void writeWord(float value, const SaveStream* out);
 int readInt(const LoadStream* in);
 float readFloat(const LoadStream* in);
 
-// A binary block read word by word, in the order it was written. A word the host does not
-// deliver whole leaves its target as it was, and so does every read after it: a block cut short
-// keeps the fields it did not deliver.
-//
-//     WordReader words(in);
-//     words >> speed >> count >> choice;
-//     words.comment(comment, 256);
-class WordReader {
-public:
-    explicit WordReader(const LoadStream* in) : in(in) {}
-
-    WordReader& operator>>(int& value);
-    WordReader& operator>>(float& value);
-    // A 16-bit flag or choice widened to a word: its low 16 bits.
-    WordReader& operator>>(std::uint16_t& value);
-    // A comment record of length bytes: its text up to the first NUL or the record's end. Of a
-    // record cut short, what was delivered.
-    WordReader& comment(String& text, int length);
-    // A record of count bytes as they stand, zeros past what was delivered.
-    WordReader& bytes(unsigned char* out, int count);
-
-    // Whether the block ended before the latest read was delivered whole.
-    bool ended() const { return end; }
-
-private:
-    // The delivered bytes of one record of count bytes (zeroed first), or 0 once the block ended.
-    int record(void* buffer, int count);
-
-    const LoadStream* in;
-    bool end = false;
-};
-
 // ---- Comment records --------------------------------------------------------------------------
 
 // Free text of a binary block: a record of length bytes (256 or 512) holding the text, a NUL and
@@ -108,6 +76,9 @@ public:
     // Reads an envelope-present word into present (non-zero: 1); answers whether the word was
     // there, so that the caller leaves the envelope alone when it was not.
     bool flag(bool& present);
+    // A record of count bytes as they stand (the Ocean shader's four envelope-present bytes);
+    // answers whether it came whole, and leaves out as it was when it did not.
+    bool bytes(unsigned char* out, int count);
 
     bool ended() const { return finished; }
 

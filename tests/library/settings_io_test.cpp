@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <limits>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "host/streams.h"
@@ -96,55 +95,22 @@ TEST(Settings, ACommentRecordWithoutNulEndsAtTheRecordsEnd) {
     EXPECT_EQ(std::string(comment.data()), std::string(256, 'y'));
 }
 
-TEST(Settings, AWordReaderKeepsWhatABlockCutShortDoesNotDeliver) {
-    BinarySaveStream out;
-    writeWord(-7, out.record());
-    writeWord(2.5f, out.record());
-    writeWord(0x00120003u, out.record());
-    writeComment("sea", 256, out.record());
-    const unsigned char flags[4] = {1, 0, 1, 0};
-    out.record()->write(out.record()->data, flags, 4);
-
-    struct Fields {
-        int count = 11;
-        float speed = 1.5f;
-        std::uint16_t choice = 9;
-        String comment = "kept";
-        unsigned char flags[4] = {7, 7, 7, 7};
-    };
-    const auto read = [](Bytes block) {
-        BinaryLoadStream in(std::move(block));
+TEST(Settings, AWordReaderTakesARecordOfBytesOnlyWhole) {
+    const Bytes block = {0x00, 0x00, 0x00, 0x09, 1, 0, 1, 0, 1, 1};
+    for (std::size_t length : {8u, 7u, 10u}) {
+        SCOPED_TRACE(length);
+        BinaryLoadStream in(Bytes(block.begin(), block.begin() + length));
         WordReader words(in.record());
-        Fields f;
-        words >> f.count >> f.speed >> f.choice;
-        words.comment(f.comment, 256).bytes(f.flags, 4);
-        return std::make_pair(f, words.ended());
-    };
-
-    const auto [whole, wholeEnded] = read(out.bytes());
-    EXPECT_FALSE(wholeEnded);
-    EXPECT_EQ(whole.count, -7);
-    EXPECT_EQ(whole.speed, 2.5f);
-    EXPECT_EQ(whole.choice, 3) << "the low 16 bits";
-    EXPECT_STREQ(whole.comment.data(), "sea");
-    EXPECT_EQ(Bytes(whole.flags, whole.flags + 4), (Bytes{1, 0, 1, 0}));
-
-    // Six bytes: the first word, then half of the second, which is kept with all after it.
-    const auto [cut, cutEnded] = read(Bytes(out.bytes().begin(), out.bytes().begin() + 6));
-    EXPECT_TRUE(cutEnded);
-    EXPECT_EQ(cut.count, -7);
-    EXPECT_EQ(cut.speed, 1.5f);
-    EXPECT_EQ(cut.choice, 9);
-    EXPECT_STREQ(cut.comment.data(), "kept");
-    EXPECT_EQ(Bytes(cut.flags, cut.flags + 4), Bytes(4, 7));
-
-    // A comment record cut short gives what it delivered.
-    const auto [partial, partialEnded] = read(Bytes(out.bytes().begin(), out.bytes().begin() + 14));
-    EXPECT_TRUE(partialEnded);
-    EXPECT_STREQ(partial.comment.data(), "se");
+        int count = 0;
+        unsigned char flags[4] = {7, 7, 7, 7};
+        words >> count;
+        const bool whole = words.bytes(flags, 4);
+        EXPECT_EQ(count, 9);
+        EXPECT_EQ(whole, length >= 8);
+        EXPECT_EQ(Bytes(flags, flags + 4), whole ? (Bytes{1, 0, 1, 0}) : Bytes(4, 7));
+        EXPECT_EQ(words.ended(), !whole);
+    }
 }
-
-// ---- Text lines: writing ----------------------------------------------------------------------
 
 TEST(Settings, AWordReaderTakesFieldsInOrderAndKeepsThoseABlockCutShortDoesNotReach) {
     BinarySaveStream out;
