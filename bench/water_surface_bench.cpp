@@ -3,11 +3,8 @@
 // plainly transparent surface, so the ratio is what the shader's own rays add to a frame.
 #include <benchmark/benchmark.h>
 
-#include <string>
-
 #include "bench/demo_render.h"
 #include "bench/ratio_reporter.h"
-#include "host/scene.h"
 #include "water/crossing_list.h"
 
 namespace {
@@ -56,18 +53,12 @@ BENCHMARK(crossingFind)->Arg(1)->Arg(8)->Unit(benchmark::kNanosecond);
 
 // ---- The pool demo ----------------------------------------------------------------------------
 
-Scene demoScene(bool withShader) {
-    Scene scene = loadScene(std::string(VELA_EXAMPLES_DIR) + "/water.json");
-    scene.width = 640;
-    scene.height = 480;
+void renderDemo(benchmark::State& state, bool withShader) {
+    Scene scene = demoScene("water.json");
     if (!withShader) {
         for (Surface& surface : scene.surfaces) surface.shaders.clear();
     }
-    return scene;
-}
-
-void renderDemo(benchmark::State& state, bool withShader) {
-    renderEveryIteration(state, demoScene(withShader));
+    renderDemoFrames(state, scene);
 }
 
 void poolWithPlainWater(benchmark::State& state) {
