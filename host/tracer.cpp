@@ -79,7 +79,8 @@ LocalHit box(const Vector& o, const Vector& d, const Vector& size) {
 
 // ---- Triangles of a grid, in world coordinates --------------------------------------------------
 
-double triangle(const Tracer::Triangle& tri, const Ray& ray) {
+// The distance along the ray, and where on the triangle: b (towards b) and c (towards c).
+double triangle(const Tracer::Triangle& tri, const Ray& ray, double& atB, double& atC) {
     const Vector e1 = tri.b - tri.a, e2 = tri.c - tri.a;
     const Vector p = cross(ray.direction, e2);
     const double det = e1.dot(p);
@@ -92,6 +93,8 @@ double triangle(const Tracer::Triangle& tri, const Ray& ray) {
     const double v = ray.direction.dot(q) * inv;
     if (v < 0 || u + v > 1) return none;
     const double t = e2.dot(q) * inv;
+    atB = u;
+    atC = v;
     return t > selfHitEpsilon ? t : none;
 }
 
@@ -170,10 +173,13 @@ LocalHit mesh(const Tracer::PlacedObject& object, const Ray& ray) {
             continue;
         }
         for (int i = node.first; i < node.first + node.count; ++i) {
-            const double t = triangle(object.triangles[i], ray);
+            double atB = 0, atC = 0;
+            const double t = triangle(object.triangles[i], ray, atB, atC);
             if (t < best.t) {
                 const auto& tri = object.triangles[i];
-                best = {t, unit(cross(tri.b - tri.a, tri.c - tri.a))};
+                best = {t, object.smooth
+                               ? unit(tri.na * (1 - atB - atC) + tri.nb * atB + tri.nc * atC)
+                               : unit(cross(tri.b - tri.a, tri.c - tri.a))};
             }
         }
     }
@@ -210,20 +216,29 @@ void Tracer::place(const SceneServices& services, double time) {
         object.position = SceneServices::positionOf(item, time);
         object.turn = Turn::of(services.summedRotationOf(item, time));
         if (item.object.shape == Shape::grid) {
-            std::vector<Vector> points = gridPoints(item.object);
+            std::vector<Vector> points = gridPoints(item);
             for (Vector& p : points) p = toWorld(static_cast<int>(placed.size()) - 1, p);
             setGrid(static_cast<int>(placed.size()) - 1, points);
         }
     }
 }
 
-std::vector<Vector> Tracer::gridPoints(const ObjectShape& grid) {
+void Tracer::setHeights(const Item& grid, std::vector<double> points) {
+    heights[&grid] = std::move(points);
+}
+
+std::vector<Vector> Tracer::gridPoints(const Item& item) const {
+    const ObjectShape& grid = item.object;
     const int nx = grid.divisions[0], nz = grid.divisions[1];
+    const auto raised = heights.find(&item);
+    const std::vector<double>* height = raised != heights.end() ? &raised->second : nullptr;
     std::vector<Vector> points;
     points.reserve(std::size_t(nx + 1) * (nz + 1));
     for (int j = 0; j <= nz; ++j) {
         for (int i = 0; i <= nx; ++i) {
-            points.emplace_back(grid.size.x * (double(i) / nx - 0.5), 0,
+            const std::size_t index = points.size();
+            const double y = height != nullptr && index < height->size() ? (*height)[index] : 0;
+            points.emplace_back(grid.size.x * (double(i) / nx - 0.5), y,
                                 grid.size.y * (double(j) / nz - 0.5));
         }
     }
@@ -235,13 +250,31 @@ void Tracer::setGrid(int index, const std::vector<Vector>& points) {
     const int nx = object.item->object.divisions[0], nz = object.item->object.divisions[1];
     object.triangles.clear();
     object.nodes.clear();
+    object.smooth = heights.count(object.item) != 0;
     if (points.size() != std::size_t(nx + 1) * (nz + 1)) return;
-    auto at = [&](int i, int j) { return points[std::size_t(j) * (nx + 1) + i]; };
+    auto pointAt = [&](int i, int j) { return std::size_t(j) * (nx + 1) + i; };
+    auto at = [&](int i, int j) { return points[pointAt(i, j)]; };
+    // A point's normal: the faces around it, each weighted by its area.
+    std::vector<Vector> normals(points.size());
+    auto addFace = [&](std::size_t a, std::size_t b, std::size_t c) {
+        const Vector n = cross(points[b] - points[a], points[c] - points[a]);
+        for (std::size_t corner : {a, b, c}) normals[corner] += n;
+    };
+    for (int j = 0; j < nz; ++j) {
+        for (int i = 0; i < nx; ++i) {
+            addFace(pointAt(i, j), pointAt(i, j + 1), pointAt(i + 1, j));
+            addFace(pointAt(i + 1, j + 1), pointAt(i + 1, j), pointAt(i, j + 1));
+        }
+    }
+    for (Vector& n : normals) n.normalize();
+    auto normal = [&](int i, int j) { return normals[pointAt(i, j)]; };
     for (int j = 0; j < nz; ++j) {
         for (int i = 0; i < nx; ++i) {
             // Wound so that a flat grid faces +y.
-            object.triangles.push_back({at(i, j), at(i, j + 1), at(i + 1, j)});
-            object.triangles.push_back({at(i + 1, j + 1), at(i + 1, j), at(i, j + 1)});
+            object.triangles.push_back({at(i, j), at(i, j + 1), at(i + 1, j), normal(i, j),
+                                        normal(i, j + 1), normal(i + 1, j)});
+            object.triangles.push_back({at(i + 1, j + 1), at(i + 1, j), at(i, j + 1),
+                                        normal(i + 1, j + 1), normal(i + 1, j), normal(i, j + 1)});
         }
     }
     object.nodes.push_back({{}, {}, 0, static_cast<int>(object.triangles.size())});

@@ -38,6 +38,36 @@ void writeWord(float value, const SaveStream* out);
 int readInt(const LoadStream* in);
 float readFloat(const LoadStream* in);
 
+// ---- Binary blocks: reading -------------------------------------------------------------------
+
+// Reads a binary block record by record in the order save wrote it, until the host delivers less
+// than a record: the block has ended there, and that read and every later one leave their
+// targets as they were, so a block cut short keeps every setting it does not reach.
+//
+//     WordReader block(in);
+//     block.comment(comment, 512) >> blur >> worldCoordinates;
+class WordReader {
+public:
+    explicit WordReader(const LoadStream* in) : in(in) {}
+
+    WordReader& operator>>(int& value);
+    WordReader& operator>>(float& value);
+    // A flag or choice widened to a word: its low byte, or its low 16 bits.
+    WordReader& operator>>(unsigned char& value);
+    WordReader& operator>>(std::uint16_t& value);
+    // A text record of length bytes: its text up to the first NUL or the record's end. A record
+    // cut short still gives the text it delivered, and ends the block.
+    WordReader& comment(String& text, int length);
+
+    bool ended() const { return end; }
+
+private:
+    bool word(std::uint32_t& value);
+
+    const LoadStream* in;
+    bool end = false;
+};
+
 // ---- Comment records --------------------------------------------------------------------------
 
 // Free text of a binary block: a record of length bytes (256 or 512) holding the text, a NUL and
