@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio("twentyNoiseCalls", "20 noise calls", "evaluateEveryTerm",
-                        "one evaluate of every term");
+                        "one evaluate of every term", "ns");
     reporter.printRatio("demoWithoutLandscape", "render without the shader", "demoWithLandscape",
                         "render with the shader");
     benchmark::Shutdown();
