@@ -27,6 +27,13 @@ bool fieldChanged(const ShadingSample& before, const ShadingSample& after,
                   const SampleField& field);
 bool shadeChanged(const ShadingSample& before, const ShadingSample& after);
 
+// A shader that traces its surface's reflection itself hands the host a mirror of 0, so that the
+// host adds no second reflection, and may do so without announcing the mirror (the Metal shader
+// does); any other unannounced mirror value is a fault.
+inline bool allowedUnannounced(int flags, const SampleField& field, const ShadingSample& after) {
+    return field.flag == shaderMirror && (flags & shaderTracesRays) != 0 && after.mirror == 0;
+}
+
 // Calls report(index) for each field a shader with these flags changed without announcing it, in
 // record order, the shade function last. Nothing is allocated: the renderer runs it per call.
 template <class Report>
@@ -34,7 +41,10 @@ void forEachUnannouncedChange(const ShadingSample& before, const ShadingSample& 
                               Report&& report) {
     const std::span<const SampleField> fields = sampleFields();
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        if ((flags & fields[i].flag) == 0 && fieldChanged(before, after, fields[i])) report(i);
+        if ((flags & fields[i].flag) == 0 && fieldChanged(before, after, fields[i]) &&
+            !allowedUnannounced(flags, fields[i], after)) {
+            report(i);
+        }
     }
     if (shadeChanged(before, after)) report(fields.size());
 }

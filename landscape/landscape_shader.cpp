@@ -224,11 +224,12 @@ void LandscapeShader::load(const LoadStream* in) {
     HeightGroup& height = saved.height;
     block >> height.active >> height.upsideDown >> height.height >> height.spread >>
         height.influence;
-    int present[envelopeCount] = {};
-    for (int& word : present) block >> word;
     // An envelope whose word the block does not reach stays as it was.
-    if (block.ended()) return;
-    for (int i = 0; i < envelopeCount; ++i) envelopes[i].loadWhen(present[i] != 0, in);
+    bool present[envelopeCount] = {};
+    for (bool& word : present) {
+        if (!block.flag(word)) return;
+    }
+    for (int i = 0; i < envelopeCount; ++i) envelopes[i].loadWhen(present[i], in);
 }
 
 // ---- Per frame --------------------------------------------------------------------------------
@@ -369,10 +370,7 @@ double LandscapeShader::coverage(const ShadingSample& s) const {
 
 void LandscapeShader::evaluate(ShadingSample& s) const {
     // The sample being shaded is a probe's: its answer must not depend on this layer.
-    if (const ProbeService* services = probeServices();
-        services != nullptr && services->probeActive()) {
-        return;
-    }
+    if (probeInFlight(hostGlobalFunc)) return;
     // Outside the scene (a preview) there is nothing to probe through.
     if (!isSceneObject(hostGlobalFunc, s.objectId)) s.shade = nullptr;
     const double mix = coverage(s);
@@ -381,20 +379,7 @@ void LandscapeShader::evaluate(ShadingSample& s) const {
 
 // ---- Callbacks and their table ----------------------------------------------------------------
 
-using Callbacks = InstanceCallbacks<LandscapeShader>;
-
-int landscapeNewTime(void* instance, int /*frame*/, double time) noexcept {
-    return guarded(0, [&] {
-        if (instance != nullptr) Callbacks::of(instance).newTime(time);
-        return 0;
-    });
-}
-
-void landscapeEvaluate(void* instance, ShadingSample* sample) noexcept {
-    guarded([&] {
-        if (instance != nullptr && sample != nullptr) Callbacks::of(instance).evaluate(*sample);
-    });
-}
+using Callbacks = ShaderCallbacks<LandscapeShader>;
 
 int landscapeFlagsOf(void* /*instance*/) noexcept {
     return landscapeFlags;
@@ -406,8 +391,8 @@ const char* landscapeDescriptionOf(void* /*instance*/) noexcept {
 
 constexpr ShaderHandler landscapeCallbacks = {
     Callbacks::create, Callbacks::destroy,  Callbacks::copy,        Callbacks::load,
-    Callbacks::save,   nullCallback<void*>, emptyFunction<void*>,   landscapeNewTime,
-    landscapeEvaluate, landscapeFlagsOf,    landscapeDescriptionOf,
+    Callbacks::save,   nullCallback<void*>, emptyFunction<void*>,   Callbacks::newTime,
+    Callbacks::evaluate, landscapeFlagsOf,    landscapeDescriptionOf,
 };
 
 }  // namespace

@@ -534,7 +534,7 @@ TEST(LandscapeDemo, TheSnowThinsToShowTheRockBeneath) {
         for (int x = 0; x < scene.width; ++x) {
             const std::uint8_t* p = frame.pixel(x, y);
             if (p[0] > 200 && p[2] > 200) ++snow;
-            if (p[0] < 100 && p[0] > p[2]) ++rock;
+            if (p[0] < 200 && p[0] > p[2] + 20) ++rock;
         }
     }
     EXPECT_GT(snow, 400);
