@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/demo_render.h"
 #include "bench/ratio_reporter.h"
 #include "host/renderer.h"
 #include "host/scene.h"
@@ -76,23 +77,12 @@ void twentyNoiseCalls(benchmark::State& state) {
 }
 BENCHMARK(twentyNoiseCalls)->Unit(benchmark::kNanosecond);
 
-Scene demoScene(bool withShader) {
-    Scene scene = loadScene(std::string(VELA_EXAMPLES_DIR) + "/terrain_snow.json");
-    scene.width = 640;
-    scene.height = 480;
+Scene terrainDemo(bool withShader) {
+    Scene scene = demoScene("terrain_snow.json");
     if (!withShader) {
         for (Surface& surface : scene.surfaces) surface.shaders.clear();
     }
     return scene;
-}
-
-void renderDemo(benchmark::State& state, bool withShader) {
-    const Scene scene = demoScene(withShader);
-    StandInHost host;
-    Renderer renderer(scene, host);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(renderer.renderFrame(scene.firstFrame));
-    }
 }
 
 void demoWithoutLandscape(benchmark::State& state) {

@@ -8,8 +8,8 @@
 //   box     centred on the origin, edges along the axes;
 //   card    an upright quad in z = 0, centred on the origin, facing -z (towards a camera behind);
 //   grid    a mesh of points over y = 0, centred on the origin, facing +y, raised by its height
-//           image when it has one (and then shaded with smooth normals), which a displacement
-//           may move before the frame is shaded.
+//           image when it has one, which a displacement may move before the frame is shaded. Its normals are smooth: each point's is the
+//           area-weighted mean of its triangles' faces, blended across each triangle.
 #pragma once
 
 #include <map>
@@ -50,7 +50,7 @@ class Tracer {
 public:
     struct Triangle {
         Vector a, b, c;
-        Vector na, nb, nc;  // the normals at the corners, for a smooth grid
+        Vector normalA, normalB, normalC;  // unit, at the corners
     };
     struct PlacedObject {
         const Item* item = nullptr;
@@ -58,7 +58,6 @@ public:
         Turn turn;
         // A grid's triangles in world coordinates, with a bounding volume hierarchy over them.
         std::vector<Triangle> triangles;
-        bool smooth = false;  // normals between the corners' rather than the face's
         struct Node {
             Vector low, high;
             int first = 0, count = 0;  // triangles of a leaf; count 0: children at first, first+1
@@ -66,14 +65,14 @@ public:
         std::vector<Node> nodes;
     };
 
-    // Places every object of the scene at time, grids flat.
+    // Places every object of the scene at time, grids at their heights.
     void place(const SceneServices& services, double time);
-    // The height of each of a grid's points, in gridPoints' order, from its height image; the
-    // grid is then shaded with smooth normals. Kept until the tracer goes.
-    void setHeights(const Item& grid, std::vector<double> heights);
     // A grid's points in its own coordinates, row by row ((divisions x + 1) per row, z rising),
     // raised by its heights.
     std::vector<Vector> gridPoints(const Item& grid) const;
+    // The height of each of a grid's points, in gridPoints' order, from its height image. Kept
+    // until the tracer goes.
+    void setHeights(const Item& grid, std::vector<double> heights);
     // Replaces the grid's mesh by these points, in world coordinates, in gridPoints' order.
     void setGrid(int object, const std::vector<Vector>& worldPoints);
 
