@@ -86,12 +86,12 @@ Scene terrainDemo(bool withShader) {
 }
 
 void demoWithoutLandscape(benchmark::State& state) {
-    renderDemo(state, false);
+    renderDemoFrames(state, terrainDemo(false));
 }
 BENCHMARK(demoWithoutLandscape)->Unit(benchmark::kMillisecond);
 
 void demoWithLandscape(benchmark::State& state) {
-    renderDemo(state, true);
+    renderDemoFrames(state, terrainDemo(true));
 }
 BENCHMARK(demoWithLandscape)->Unit(benchmark::kMillisecond);
 

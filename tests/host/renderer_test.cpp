@@ -574,7 +574,7 @@ TEST(Renderer, DisplacementMovesTheGridInTheCoordinatesItsFlagsAsk) {
 }
 
 // A grid raised by a 3 x 3 grey image, one pixel over each point: the middle point, under the
-// white pixel, stands 2 high, and its normal is the mean of the faces around it, not one face's.
+// white pixel, stands 2 high, and its normal there is the mean of the faces around it.
 TEST(Renderer, AHeightImageRaisesAGridWithSmoothNormals) {
     TestModule test;
     std::vector<unsigned char> grey(27, 0);
