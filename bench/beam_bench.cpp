@@ -1,49 +1,47 @@
-// VelaLight_Beam in the demo scene at 640 x 480: the whole frame rendered through the stand-in
-// host with the filter, against the same render without it, so the ratio is what the beams add
-// to a frame.
+// VelaLight_Beam's two effects in their demo scenes at 640 x 480: each whole frame rendered
+// through the stand-in host with the effect, against the same render without it, so each ratio
+// is what the effect adds to a frame.
 #include <benchmark/benchmark.h>
 
-#include <string>
-
+#include "bench/demo_render.h"
 #include "bench/ratio_reporter.h"
-#include "host/renderer.h"
-#include "host/scene.h"
-#include "host/stand_in_host.h"
 
 namespace {
 
 Scene demoScene(bool withBeams) {
-    Scene scene = loadScene(std::string(VELA_EXAMPLES_DIR) + "/fog_beams.json");
-    scene.width = 640;
-    scene.height = 480;
+    Scene scene = exampleScene("fog_beams.json");
     if (!withBeams) scene.pixelFilters.clear();
     return scene;
 }
 
-void renderDemo(benchmark::State& state, bool withBeams) {
-    const Scene scene = demoScene(withBeams);
-    StandInHost host;
-    Renderer renderer(scene, host);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(renderer.renderFrame(scene.firstFrame));
-    }
-    state.counters["pixels/s"] = benchmark::Counter(double(scene.width) * scene.height,
-                                                    benchmark::Counter::kIsIterationInvariantRate);
-}
-
 void demoWithoutBeams(benchmark::State& state) {
-    renderDemo(state, false);
+    renderScene(state, demoScene(false));
 }
 BENCHMARK(demoWithoutBeams)->Unit(benchmark::kMillisecond);
 
 void demoWithBeams(benchmark::State& state) {
-    renderDemo(state, true);
+    renderScene(state, demoScene(true));
 }
 BENCHMARK(demoWithBeams)->Unit(benchmark::kMillisecond);
+
+// The Beam shader's demo: the glowing pillar and sphere against the same room with the host's
+// own shading on them.
+void glowWithoutShader(benchmark::State& state) {
+    renderScene(state, withoutShaders(exampleScene("beam_glow.json")));
+}
+BENCHMARK(glowWithoutShader)->Unit(benchmark::kMillisecond);
+
+void glowWithShader(benchmark::State& state) {
+    renderScene(state, exampleScene("beam_glow.json"));
+}
+BENCHMARK(glowWithShader)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return runWithRatio(argc, argv, "demoWithoutBeams", "render without beams", "demoWithBeams",
-                        "render with beams");
+    return runWithRatios(
+        argc, argv,
+        {{"demoWithoutBeams", "render without beams", "demoWithBeams", "render with beams"},
+         {"glowWithoutShader", "room without the shader", "glowWithShader",
+          "room with the Beam shader"}});
 }

@@ -1,7 +1,8 @@
-// The five callbacks every effect with an instance record of its own fills alike: the record is
-// made from the module's GlobalFunc, destroyed as itself, and copied, loaded and saved through its
-// copyFrom, load and save. A null instance or stream leaves everything as it is and answers 0,
-// and an exception ends here, as at every callback.
+// The callbacks every effect with an instance record of its own fills alike: the record is made
+// from the module's GlobalFunc, destroyed as itself, and copied, loaded and saved through its
+// copyFrom, load and save; shaders and pixel filters also take their frame's time and evaluate
+// through its newTime and evaluate. A null instance, stream or sample leaves everything as it is
+// and answers 0, and an exception ends here, as at every callback.
 #pragma once
 
 #include "library/boundary.h"
@@ -34,6 +35,20 @@ struct InstanceCallbacks {
         return guarded(0, [&] {
             if (instance != nullptr && out != nullptr) of(instance).save(out);
             return 0;
+        });
+    }
+    // The frame number is not used.
+    static int newTime(void* instance, int /*frame*/, double time) noexcept {
+        return guarded(0, [&] {
+            if (instance != nullptr) of(instance).newTime(time);
+            return 0;
+        });
+    }
+    // A shading sample, or a pixel filter's pixel.
+    template <class Sample>
+    static void evaluate(void* instance, Sample* sample) noexcept {
+        guarded([&] {
+            if (instance != nullptr && sample != nullptr) of(instance).evaluate(*sample);
         });
     }
 };

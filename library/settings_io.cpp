@@ -41,11 +41,17 @@ void writeWord(float value, const SaveStream* out) {
     writeWord(std::bit_cast<std::uint32_t>(value), out);
 }
 
+namespace {
+int wordOf(const unsigned char bytes[4]) {
+    return static_cast<int>(std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
+                            std::uint32_t{bytes[2]} << 8 | std::uint32_t{bytes[3]});
+}
+}  // namespace
+
 int readInt(const LoadStream* in) {
     unsigned char bytes[4];
     readRecord(in, bytes, 4);
-    return static_cast<int>(std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
-                            std::uint32_t{bytes[2]} << 8 | std::uint32_t{bytes[3]});
+    return wordOf(bytes);
 }
 
 float readFloat(const LoadStream* in) {
@@ -64,6 +70,35 @@ String readComment(const LoadStream* in, int length) {
     std::vector<char> record(static_cast<std::size_t>(length) + 1, '\0');
     readRecord(in, record.data(), length);
     return String(record.data());
+}
+
+// ---- Binary blocks that may end early --------------------------------------------------------
+
+WordReader& WordReader::operator>>(int& value) {
+    if (end) return *this;
+    unsigned char bytes[4];
+    if (readRecord(in, bytes, 4) < 4) {
+        end = true;
+        return *this;
+    }
+    value = wordOf(bytes);
+    return *this;
+}
+
+WordReader& WordReader::operator>>(float& value) {
+    int word = std::bit_cast<int>(value);
+    *this >> word;
+    value = std::bit_cast<float>(word);
+    return *this;
+}
+
+WordReader& WordReader::comment(String& text, int length) {
+    if (end || length <= 0) return *this;
+    std::vector<char> record(static_cast<std::size_t>(length) + 1, '\0');
+    const int delivered = readRecord(in, record.data(), length);
+    if (delivered < length) end = true;
+    if (delivered > 0) text = record.data();
+    return *this;
 }
 
 // ---- Text lines: writing ----------------------------------------------------------------------

@@ -38,6 +38,32 @@ void writeWord(float value, const SaveStream* out);
 int readInt(const LoadStream* in);
 float readFloat(const LoadStream* in);
 
+// Reads a binary block field by field for a load that must keep what the block does not hold:
+//
+//     WordReader words(in);
+//     words >> brightness >> falloffWord;
+//     words.comment(comment, 512);
+//     if (words.ended()) return;  // nothing more to read, and no envelope to load
+//
+// A field is taken only when the host delivers it whole. Once a read comes back short the block
+// has ended: that field and every later one keep what they held, and nothing more is read.
+class WordReader {
+public:
+    explicit WordReader(const LoadStream* in) : in(in) {}
+
+    WordReader& operator>>(int& value);
+    WordReader& operator>>(float& value);
+    // A comment record of length bytes: its text up to the first NUL or the record's end. A
+    // record cut short still gives the text it delivered, and ends the block.
+    WordReader& comment(String& text, int length);
+
+    bool ended() const { return end; }
+
+private:
+    const LoadStream* in;
+    bool end = false;
+};
+
 // ---- Comment records --------------------------------------------------------------------------
 
 // Free text of a binary block: a record of length bytes (256 or 512) holding the text, a NUL and

@@ -60,6 +60,47 @@ TEST(Settings, AReadThatDeliversNothingLeavesZeros) {
     EXPECT_TRUE(shortBlock.overran());
 }
 
+TEST(Settings, AWordReaderKeepsEveryFieldTheBlockNoLongerHolds) {
+    BinarySaveStream out;
+    writeWord(7, out.record());
+    writeWord(2.5f, out.record());
+    writeComment("note", 8, out.record());
+    const Bytes whole = out.bytes();
+    struct Case {
+        std::size_t length;  // bytes of the block handed over
+        int word;
+        float number;
+        const char* comment;
+        bool ended;
+    };
+    const Case cases[] = {
+        {whole.size(), 7, 2.5f, "note", false},
+        {whole.size() - 3, 7, 2.5f, "note", true},  // the comment cut short keeps its text
+        {6, 7, -1, "kept", true},                   // half a word is no word
+        {0, -1, -1, "kept", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        BinaryLoadStream in(Bytes(whole.begin(), whole.begin() + c.length));
+        WordReader words(in.record());
+        int word = -1;
+        float number = -1;
+        String comment("kept");
+        words >> word >> number;
+        words.comment(comment, 8);
+        EXPECT_EQ(word, c.word);
+        EXPECT_EQ(number, c.number);
+        EXPECT_STREQ(comment.data(), c.comment);
+        EXPECT_EQ(words.ended(), c.ended);
+    }
+    // Once ended, nothing more is read: what follows stays in the stream.
+    BinaryLoadStream in(Bytes{0, 0});
+    WordReader words(in.record());
+    int word = 0;
+    words >> word >> word;
+    EXPECT_EQ(in.position(), 2u);
+}
+
 TEST(Settings, CommentRecordsKeepTheirNulInside) {
     BinarySaveStream out;
     writeComment(String("a comment"), 256, out.record());
