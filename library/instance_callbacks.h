@@ -1,8 +1,7 @@
-// The callbacks every effect with an instance record of its own fills alike: the record is made
-// from the module's GlobalFunc, destroyed as itself, and copied, loaded and saved through its
-// copyFrom, load and save; shaders and pixel filters also take their frame's time and evaluate
-// through its newTime and evaluate. A null instance, stream or sample leaves everything as it is
-// and answers 0, and an exception ends here, as at every callback.
+// The five callbacks every effect with an instance record of its own fills alike: the record is
+// made from the module's GlobalFunc, destroyed as itself, and copied, loaded and saved through its
+// copyFrom, load and save. A null instance or stream leaves everything as it is and answers 0,
+// and an exception ends here, as at every callback.
 #pragma once
 
 #include "library/boundary.h"
@@ -37,18 +36,23 @@ struct InstanceCallbacks {
             return 0;
         });
     }
-    // The frame number is not used.
+};
+
+// A shader's two per-frame and per-sample callbacks besides those five: new-time handed to the
+// record's newTime(time) and evaluate to its evaluate(sample), both answering 0 where they answer.
+template <class Record>
+struct ShaderCallbacks : InstanceCallbacks<Record> {
     static int newTime(void* instance, int /*frame*/, double time) noexcept {
         return guarded(0, [&] {
-            if (instance != nullptr) of(instance).newTime(time);
+            if (instance != nullptr) InstanceCallbacks<Record>::of(instance).newTime(time);
             return 0;
         });
     }
-    // A shading sample, or a pixel filter's pixel.
-    template <class Sample>
-    static void evaluate(void* instance, Sample* sample) noexcept {
+    static void evaluate(void* instance, ShadingSample* sample) noexcept {
         guarded([&] {
-            if (instance != nullptr && sample != nullptr) of(instance).evaluate(*sample);
+            if (instance != nullptr && sample != nullptr) {
+                InstanceCallbacks<Record>::of(instance).evaluate(*sample);
+            }
         });
     }
 };

@@ -29,6 +29,7 @@ namespace {
 
 constexpr char lightsAllocationError[] = "Unable to allocate memory for lights.";
 
+constexpr int beamLineLength = 512;
 // Bounds the light count, an unsigned 16-bit value: no block can name more lights than this.
 constexpr std::size_t mostLights = 65535;
 
@@ -108,8 +109,9 @@ void BeamFilter::copyFrom(const BeamFilter& from) {
 // selected lights, then "//" and each name: text lines of 512 bytes.
 void BeamFilter::save(const SaveStream* out) const {
     LineWriter line(out);
-    writeFogLine(line, density, fogColour, densityEnvelope.hasEnvelope(),
-                 colourEnvelope.hasEnvelope());
+    line << density << fogColour.r << fogColour.g << fogColour.b << fogColour.scale;
+    line.blank() << densityEnvelope.hasEnvelope() << colourEnvelope.hasEnvelope();
+    line.send(beamLineLength);
     line.comment(comment).send(beamLineLength);
     densityEnvelope.save(out);
     colourEnvelope.save(out);
@@ -120,10 +122,15 @@ void BeamFilter::save(const SaveStream* out) const {
 
 void BeamFilter::load(const LoadStream* in) {
     LineReader line(in);
-    const FogLineFlags present = readFogLine(line, density, fogColour);
+    short scale = 0;
+    short hasDensityEnvelope = 0;
+    short hasColourEnvelope = 0;
+    line.next(beamLineLength) >> density >> fogColour.r >> fogColour.g >> fogColour.b >> scale >>
+        hasDensityEnvelope >> hasColourEnvelope;
+    fogColour.scale = scale == 1 ? byteScale : unitScale;
     comment = line.next(beamLineLength).comment();
-    densityEnvelope.loadWhen(present.densityEnvelope, in);
-    colourEnvelope.loadWhen(present.colourEnvelope, in);
+    densityEnvelope.loadWhen(hasDensityEnvelope != 0, in);
+    colourEnvelope.loadWhen(hasColourEnvelope != 0, in);
 
     // Read as an int so that a negative count shows as one: as a 16-bit word it would ask for
     // tens of thousands of names. A negative, oversized or unreadable count names none.
@@ -142,13 +149,24 @@ void BeamFilter::load(const LoadStream* in) {
 
 using Beam = InstanceCallbacks<BeamFilter>;
 
+int newTime(void* instance, int /*frame*/, double time) {
+    return guarded(0, [&] {
+        if (instance != nullptr) Beam::of(instance).newTime(time);
+        return 0;
+    });
+}
+void evaluate(void* instance, const PixelSample* sample) {
+    guarded([&] {
+        if (instance != nullptr && sample != nullptr) Beam::of(instance).evaluate(*sample);
+    });
+}
 int flags(void*) {
     return filterKeepsDepth;
 }
 
 const PixelFilterHandler beamFilterCallbacks = {
-    Beam::create, Beam::destroy, Beam::copy,    Beam::load,     Beam::save,
-    nullCallback, emptyFunction, Beam::newTime, Beam::evaluate, flags,
+    Beam::create, Beam::destroy, Beam::copy,   Beam::load, Beam::save,
+    nullCallback, emptyFunction, newTime,      evaluate,   flags,
     beamDescLine, nullCallback,  emptyFunction};
 
 // ---- Algorithm: the frame's values --------------------------------------------------------------
@@ -156,8 +174,20 @@ const PixelFilterHandler beamFilterCallbacks = {
 void BeamFilter::newTime(double time) {
     frameTime = time;
 
-    currentDensity = densityAt(time, density, densityEnvelope);
-    currentFogColour = fogColourAt(time, fogColour, colourEnvelope);
+    currentDensity = density;
+    if (densityEnvelope.hasEnvelope()) {
+        double value = density;
+        densityEnvelope.evaluate(time, &value);
+        currentDensity = static_cast<float>(value);
+    }
+    currentFogColour = fogColour;
+    if (colourEnvelope.hasEnvelope()) {
+        double rgb[3] = {fogColour.r, fogColour.g, fogColour.b};
+        colourEnvelope.evaluate(time, rgb);
+        currentFogColour = Color(static_cast<float>(rgb[0]), static_cast<float>(rgb[1]),
+                                 static_cast<float>(rgb[2]), byteScale);
+    }
+    currentFogColour.toUnit();
 
     camera.takeFrameSize(globalFunc);
     const bool cameraFound = camera.takeCamera(globalFunc, itemInfo, time);
