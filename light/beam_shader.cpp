@@ -94,7 +94,7 @@ void BeamShader::load(const LoadStream* in) {
 
 // ---- Callbacks and their table ----------------------------------------------------------------
 
-using Beam = InstanceCallbacks<BeamShader>;
+using Beam = ShaderCallbacks<BeamShader>;
 
 constexpr int (*beamShaderNewTime)(void*, int, double) = Beam::newTime;
 constexpr void (*beamShaderEvaluate)(void*, ShadingSample*) = Beam::evaluate;

@@ -102,7 +102,7 @@ void GlowShader::load(const LoadStream* in) {
 
 // ---- Callbacks and their table ----------------------------------------------------------------
 
-using Glow = InstanceCallbacks<GlowShader>;
+using Glow = ShaderCallbacks<GlowShader>;
 
 int init(void* instance) {
     return guarded(0, [&] {

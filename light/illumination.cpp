@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "landscape/probe_service.h"
+#include "library/acquired_global.h"
 #include "library/curves.h"
 #include "library/envelope_ref.h"
 #include "library/instance_callbacks.h"
@@ -37,7 +38,6 @@ constexpr double biasInset = 1e-6;
 class IlluminationShader {
 public:
     explicit IlluminationShader(GlobalFunc* gf);
-    ~IlluminationShader();
     IlluminationShader(const IlluminationShader&) = delete;
     IlluminationShader& operator=(const IlluminationShader&) = delete;
 
@@ -63,9 +63,9 @@ private:
     double falloffFactor(float d) const;
 
     GlobalFunc* const globalFunc;
-    // Acquired for the life of the instance; null when the host had none.
-    const LightInfoFuncs* lightInfo = nullptr;
-    const LWItemInfo* itemInfo = nullptr;
+    // Held for the life of the instance; a copy keeps its own.
+    const AcquiredGlobal<LightInfoFuncs> lightInfo;
+    const AcquiredGlobal<LWItemInfo> itemInfo;
 
     float currentTime = 0;
     float currentBrightness = 1.0f;
@@ -77,16 +77,12 @@ private:
 };
 
 IlluminationShader::IlluminationShader(GlobalFunc* gf)
-    : brightnessEnvelope(gf), linearEnvelope(gf), customEnvelope(gf), globalFunc(gf) {
-    // Nothing that can throw follows, so the destructor always gives these back.
-    lightInfo = static_cast<const LightInfoFuncs*>(gf(lightInfoGlobal, globalAcquire));
-    itemInfo = static_cast<const LWItemInfo*>(gf(itemInfoGlobal, globalAcquire));
-}
-
-IlluminationShader::~IlluminationShader() {
-    if (lightInfo != nullptr) globalFunc(lightInfoGlobal, globalRelease);
-    if (itemInfo != nullptr) globalFunc(itemInfoGlobal, globalRelease);
-}
+    : brightnessEnvelope(gf),
+      linearEnvelope(gf),
+      customEnvelope(gf),
+      globalFunc(gf),
+      lightInfo(gf, lightInfoGlobal),
+      itemInfo(gf, itemInfoGlobal) {}
 
 // The destination keeps the tables its own creation acquired.
 void IlluminationShader::copyFrom(const IlluminationShader& from) {
@@ -132,22 +128,19 @@ void IlluminationShader::save(const SaveStream* out) const {
 // does not hold stays as it was.
 void IlluminationShader::load(const LoadStream* in) {
     WordReader words(in);
-    int falloffWord = falloff;
-    words >> brightness >> falloffWord;
-    falloff = static_cast<std::uint16_t>(falloffWord);
-    words >> linearStart >> linearEnd >> customStart >> customMiddle >> customEnd;
+    words >> brightness >> falloff >> linearStart >> linearEnd >> customStart >> customMiddle >>
+        customEnd;
     words.comment(comment, commentRecord);
     for (EnvelopeRef* envelope : {&brightnessEnvelope, &linearEnvelope, &customEnvelope}) {
-        int present = 0;
-        words >> present;
-        if (words.ended()) return;
-        if (present != 0) envelope->load(in);
+        bool present = false;
+        if (!words.flag(present)) return;
+        if (present) envelope->load(in);
     }
 }
 
 // ---- Callbacks and their table ----------------------------------------------------------------
 
-using Illumination = InstanceCallbacks<IlluminationShader>;
+using Illumination = ShaderCallbacks<IlluminationShader>;
 
 int flags(void*) {
     return shaderColor | shaderLuminosity | shaderDiffuse;
@@ -216,9 +209,7 @@ double IlluminationShader::falloffFactor(float d) const {
 }
 
 void IlluminationShader::evaluate(ShadingSample& sample) const {
-    const auto* services =
-        static_cast<const ProbeService*>(globalFunc(velaServicesGlobal, globalTransient));
-    if (services != nullptr && services->probeActive()) return;
+    if (probeInFlight(globalFunc)) return;
 
     const Vector normal(sample.worldNormal[0], sample.worldNormal[1], sample.worldNormal[2]);
     const Vector position =
@@ -230,7 +221,7 @@ void IlluminationShader::evaluate(ShadingSample& sample) const {
     double sum[3] = {0, 0, 0};
 
     // Without the host's item or light table there is no light to visit, and no ambient.
-    const bool hasLights = itemInfo != nullptr && lightInfo != nullptr;
+    const bool hasLights = itemInfo && lightInfo;
     for (ItemId light = hasLights ? itemInfo->first(itemLight, nullptr) : nullptr; light != nullptr;
          light = itemInfo->next(light)) {
         // Every light is illuminated, the skipped ones too.

@@ -74,14 +74,14 @@ void TranslucencyShader::save(const SaveStream* out) const {
 // does not hold stays as it was.
 void TranslucencyShader::load(const LoadStream* in) {
     WordReader words(in);
-    int present = 0;
-    words.comment(comment, commentRecord) >> translucency >> present;
-    if (!words.ended() && present != 0) translucencyEnvelope.load(in);
+    words.comment(comment, commentRecord) >> translucency;
+    bool present = false;
+    if (words.flag(present) && present) translucencyEnvelope.load(in);
 }
 
 // ---- Callbacks and their table ----------------------------------------------------------------
 
-using Translucency = InstanceCallbacks<TranslucencyShader>;
+using Translucency = ShaderCallbacks<TranslucencyShader>;
 
 // The transparency bit is announced, as the host has always been told, though it is never
 // written.
