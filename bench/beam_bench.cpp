@@ -8,31 +8,31 @@
 
 namespace {
 
-Scene demoScene(bool withBeams) {
-    Scene scene = exampleScene("fog_beams.json");
+void renderDemo(benchmark::State& state, bool withBeams) {
+    Scene scene = demoScene("fog_beams.json");
     if (!withBeams) scene.pixelFilters.clear();
-    return scene;
+    renderDemoFrames(state, scene);
 }
 
 void demoWithoutBeams(benchmark::State& state) {
-    renderScene(state, demoScene(false));
+    renderDemo(state, false);
 }
 BENCHMARK(demoWithoutBeams)->Unit(benchmark::kMillisecond);
 
 void demoWithBeams(benchmark::State& state) {
-    renderScene(state, demoScene(true));
+    renderDemo(state, true);
 }
 BENCHMARK(demoWithBeams)->Unit(benchmark::kMillisecond);
 
 // The Beam shader's demo: the glowing pillar and sphere against the same room with the host's
 // own shading on them.
 void glowWithoutShader(benchmark::State& state) {
-    renderScene(state, withoutShaders(exampleScene("beam_glow.json")));
+    renderDemoFrames(state, withoutShaders(demoScene("beam_glow.json")));
 }
 BENCHMARK(glowWithoutShader)->Unit(benchmark::kMillisecond);
 
 void glowWithShader(benchmark::State& state) {
-    renderScene(state, exampleScene("beam_glow.json"));
+    renderDemoFrames(state, demoScene("beam_glow.json"));
 }
 BENCHMARK(glowWithShader)->Unit(benchmark::kMillisecond);
 

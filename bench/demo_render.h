@@ -1,5 +1,5 @@
-// The demo scenes of examples/ rendered frame after frame through the stand-in host, for the
-// benchmarks that weigh an effect against the same scene without it.
+// A demo scene of examples/ at 640 x 480, its first frame rendered again and again through the
+// stand-in host: what an effect's cost is measured in.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -10,22 +10,14 @@
 #include "host/scene.h"
 #include "host/stand_in_host.h"
 
-// The example scene at the benchmarks' frame size.
-inline Scene exampleScene(const std::string& name, int width = 640, int height = 480) {
+inline Scene demoScene(const std::string& name) {
     Scene scene = loadScene(std::string(VELA_EXAMPLES_DIR) + "/" + name);
-    scene.width = width;
-    scene.height = height;
+    scene.width = 640;
+    scene.height = 480;
     return scene;
 }
 
-// The same scene with no shader on any surface: the host's own shading alone.
-inline Scene withoutShaders(Scene scene) {
-    for (Surface& surface : scene.surfaces) surface.shaders.clear();
-    return scene;
-}
-
-// Renders the scene's first frame once per iteration, set-up and modules outside the timing.
-inline void renderScene(benchmark::State& state, const Scene& scene) {
+inline void renderDemoFrames(benchmark::State& state, const Scene& scene) {
     StandInHost host;
     Renderer renderer(scene, host);
     for (auto _ : state) {
@@ -33,4 +25,10 @@ inline void renderScene(benchmark::State& state, const Scene& scene) {
     }
     state.counters["pixels/s"] = benchmark::Counter(double(scene.width) * scene.height,
                                                     benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The same scene with no shader on any surface: the host's own shading alone.
+inline Scene withoutShaders(Scene scene) {
+    for (Surface& surface : scene.surfaces) surface.shaders.clear();
+    return scene;
 }

@@ -8,12 +8,12 @@
 namespace {
 
 void withoutGlow(benchmark::State& state) {
-    renderScene(state, withoutShaders(exampleScene("glow.json")));
+    renderDemoFrames(state, withoutShaders(demoScene("glow.json")));
 }
 BENCHMARK(withoutGlow)->Unit(benchmark::kMillisecond);
 
 void withGlow(benchmark::State& state) {
-    renderScene(state, exampleScene("glow.json"));
+    renderDemoFrames(state, demoScene("glow.json"));
 }
 BENCHMARK(withGlow)->Unit(benchmark::kMillisecond);
 

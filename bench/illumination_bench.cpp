@@ -8,12 +8,12 @@
 namespace {
 
 void hostLighting(benchmark::State& state) {
-    renderScene(state, withoutShaders(exampleScene("falloff_illumination.json")));
+    renderDemoFrames(state, withoutShaders(demoScene("falloff_illumination.json")));
 }
 BENCHMARK(hostLighting)->Unit(benchmark::kMillisecond);
 
 void illumination(benchmark::State& state) {
-    renderScene(state, exampleScene("falloff_illumination.json"));
+    renderDemoFrames(state, demoScene("falloff_illumination.json"));
 }
 BENCHMARK(illumination)->Unit(benchmark::kMillisecond);
 

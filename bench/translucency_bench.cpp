@@ -8,12 +8,12 @@
 namespace {
 
 void withoutTranslucency(benchmark::State& state) {
-    renderScene(state, withoutShaders(exampleScene("translucency.json")));
+    renderDemoFrames(state, withoutShaders(demoScene("translucency.json")));
 }
 BENCHMARK(withoutTranslucency)->Unit(benchmark::kMillisecond);
 
 void withTranslucency(benchmark::State& state) {
-    renderScene(state, exampleScene("translucency.json"));
+    renderDemoFrames(state, demoScene("translucency.json"));
 }
 BENCHMARK(withTranslucency)->Unit(benchmark::kMillisecond);
 
