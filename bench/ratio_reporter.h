@@ -17,23 +17,26 @@ public:
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
                 times[run.benchmark_name()] = run.GetAdjustedRealTime();
+                units[run.benchmark_name()] = benchmark::GetTimeUnitString(run.time_unit);
             }
         }
     }
 
     // "floorLabel 1.00 ms, effectLabel 2.00 ms: effectLabel costs 2.00 times the floorLabel",
-    // when both benchmarks ran.
+    // when both benchmarks ran, each in its own time unit.
     void printRatio(const std::string& floor, const char* floorLabel, const std::string& effect,
                     const char* effectLabel) const {
         const auto base = times.find(floor);
         const auto measured = times.find(effect);
         if (base == times.end() || measured == times.end() || !(base->second > 0)) return;
-        std::printf("%s %.2f ms, %s %.2f ms: %s costs %.2f times the %s\n", floorLabel,
-                    base->second, effectLabel, measured->second, effectLabel,
-                    measured->second / base->second, floorLabel);
+        std::printf("%s %.2f %s, %s %.2f %s: %s costs %.2f times the %s\n", floorLabel,
+                    base->second, units.at(floor).c_str(), effectLabel, measured->second,
+                    units.at(effect).c_str(), effectLabel, measured->second / base->second,
+                    floorLabel);
     }
 
     std::map<std::string, double> times;
+    std::map<std::string, std::string> units;
 };
 
 // Runs the benchmarks named on the command line and prints the ratio of effect to floor.
