@@ -17,36 +17,34 @@ public:
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
                 times[run.benchmark_name()] = run.GetAdjustedRealTime();
-                units[run.benchmark_name()] = benchmark::GetTimeUnitString(run.time_unit);
             }
         }
     }
 
     // "floorLabel 1.00 ms, effectLabel 2.00 ms: effectLabel costs 2.00 times the floorLabel",
-    // when both benchmarks ran, each in its own time unit.
+    // when both benchmarks ran; unit names the benchmarks' time unit.
     void printRatio(const std::string& floor, const char* floorLabel, const std::string& effect,
-                    const char* effectLabel) const {
+                    const char* effectLabel, const char* unit = "ms") const {
         const auto base = times.find(floor);
         const auto measured = times.find(effect);
         if (base == times.end() || measured == times.end() || !(base->second > 0)) return;
         std::printf("%s %.2f %s, %s %.2f %s: %s costs %.2f times the %s\n", floorLabel,
-                    base->second, units.at(floor).c_str(), effectLabel, measured->second,
-                    units.at(effect).c_str(), effectLabel, measured->second / base->second,
-                    floorLabel);
+                    base->second, unit, effectLabel, measured->second, unit, effectLabel,
+                    measured->second / base->second, floorLabel);
     }
 
     std::map<std::string, double> times;
-    std::map<std::string, std::string> units;
 };
 
 // Runs the benchmarks named on the command line and prints the ratio of effect to floor.
 inline int runWithRatio(int argc, char** argv, const std::string& floor, const char* floorLabel,
-                        const std::string& effect, const char* effectLabel) {
+                        const std::string& effect, const char* effectLabel,
+                        const char* unit = "ms") {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio(floor, floorLabel, effect, effectLabel);
+    reporter.printRatio(floor, floorLabel, effect, effectLabel, unit);
     benchmark::Shutdown();
     return 0;
 }

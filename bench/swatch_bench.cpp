@@ -74,5 +74,5 @@ BENCHMARK(swatchPaint)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     return runWithRatio(argc, argv, "fillAlone", "fill with 5625 pixel calls", "swatchPaint",
-                        "swatch paint");
+                        "swatch paint", "us");
 }
