@@ -76,6 +76,10 @@ struct ObjectShape {
     // that trace's way.
     bool cameraOnly = false;
     std::vector<EffectUse> displacement;  // grid only: at most one
+    // Grid only: a grey image (as the scene names it) whose grey 0..1, under each point, times
+    // heightScale raises that point. Empty: a flat grid.
+    std::string heightImage;
+    double heightScale = 1;
 };
 
 struct LightData {
