@@ -31,7 +31,7 @@ enum LensType : short { barrel = 0, pinCushion = 1 };
 
 class DistortionShader {
 public:
-    explicit DistortionShader(GlobalFunc* gf) : amountEnvelope(gf), globalFunc(gf) {}
+    explicit DistortionShader(GlobalFunc* gf) : amountEnvelope(gf), globalFunc(gf) { takeTurns(); }
 
     void copyFrom(const DistortionShader& from);
     void save(const SaveStream* out) const;
@@ -49,6 +49,18 @@ public:
     double cameraRotation[3] = {0, 0, 0};  // heading, pitch, bank in degrees
 
 private:
+    // The sine and cosine of one turn, as the Degrees turns of Vector take them.
+    struct Turn {
+        double s, c;
+        explicit Turn(double degrees = 0)
+            : s(std::sin(Vector::radians(degrees))), c(std::cos(Vector::radians(degrees))) {}
+    };
+    // The camera's turns into its space (by minus each angle) and back, once per frame rather
+    // than six times a sample.
+    void takeTurns();
+
+    Turn into[3];
+    Turn back[3];
     GlobalFunc* const globalFunc;
 };
 
@@ -63,6 +75,7 @@ void DistortionShader::copyFrom(const DistortionShader& from) {
         cameraPosition[i] = from.cameraPosition[i];
         cameraRotation[i] = from.cameraRotation[i];
     }
+    takeTurns();
 }
 
 // ---- Settings block: save, then load, record for record ---------------------------------------
@@ -121,7 +134,15 @@ void DistortionShader::newTime(int frame, double time) {
     for (double& angle : cameraRotation) angle = 0;
     sumRotation(globalFunc, camera, time, cameraRotation);
     for (double& angle : cameraRotation) angle *= degreesPerRadian;
+    takeTurns();
     CrossingList::clear();
+}
+
+void DistortionShader::takeTurns() {
+    for (int i = 0; i < 3; ++i) {
+        into[i] = Turn(-cameraRotation[i]);
+        back[i] = Turn(cameraRotation[i]);
+    }
 }
 
 // ---- Algorithm: one sample --------------------------------------------------------------------
@@ -140,10 +161,12 @@ void DistortionShader::evaluate(ShadingSample& s) const {
     if (!traceable(v)) return;
     v.normalize();
 
-    const double heading = cameraRotation[0], pitch = cameraRotation[1], bank = cameraRotation[2];
-    const double back[3] = {-heading, -pitch, -bank};
+    // Into camera space: about Y by minus the heading, X by minus the pitch, Z by minus the bank.
+    enum { heading, pitch, bank };
     Vector c = v;
-    c.rotateYDegrees(&back[0]).rotateXDegrees(&back[1]).rotateZDegrees(&back[2]);
+    c.rotateY(&into[heading].s, &into[heading].c)
+        .rotateX(&into[pitch].s, &into[pitch].c)
+        .rotateZ(&into[bank].s, &into[bank].c);
 
     // A point square to the view axis has no tangent: its ray goes undistorted, as does any
     // that the scaling takes out of range.
@@ -153,7 +176,10 @@ void DistortionShader::evaluate(ShadingSample& s) const {
         const double e = currentAmount * r * r * 0.25;
         const double k = type == barrel ? 1 + e : 1 - e;
         Vector bent(k * c.x, k * c.y, c.z);
-        bent.rotateZDegrees(&bank).rotateXDegrees(&pitch).rotateYDegrees(&heading);
+        // And back: about Z by the bank, X by the pitch, Y by the heading.
+        bent.rotateZ(&back[bank].s, &back[bank].c)
+            .rotateX(&back[pitch].s, &back[pitch].c)
+            .rotateY(&back[heading].s, &back[heading].c);
         if (traceable(bent)) {
             bent.normalize();
             w = bent;
