@@ -48,11 +48,11 @@ struct RenderLog {
     // Effects whose activation left them nothing to call.
     std::vector<std::string> notes;
     std::uint64_t rays = 0;  // every ray followed: camera, traced, cast and shadow rays
+    // The shaders' trace calls in the order made, once keepTraceLog has been asked for.
+    std::vector<TraceCall> traces;
     // Calls of trace, cast and shade that made no ray: a direction of no length or not finite,
     // or a start that is not finite.
     std::uint64_t refusedRays = 0;
-    // The shaders' trace calls in the order made, once keepTraceLog has been asked for.
-    std::vector<TraceCall> traces;
 };
 
 class Renderer {
