@@ -7,7 +7,7 @@
 #include "library/about_panel.h"
 #include "library/panel_helpers.h"
 
-std::string panelTitle(const char* displayName) {
+std::string panelTitleFor(const char* displayName) {
     return std::string(displayName) + " " + productVersion();
 }
 
@@ -168,7 +168,7 @@ void PanelEnvelope::ghostControls() const {
 // ---- The panel ---------------------------------------------------------------------------------
 
 EffectPanel::EffectPanel(PanelFuncs* panels, const char* displayName)
-    : panels(panels), panel(panels->create(panelTitle(displayName).c_str(), nullptr)) {}
+    : panels(panels), panel(panels->create(panelTitleFor(displayName).c_str(), nullptr)) {}
 
 EffectPanel::~EffectPanel() {
     if (panel != nullptr) panels->destroy(panel);

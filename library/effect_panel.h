@@ -14,7 +14,7 @@
 #include "library/text.h"
 
 // "VelaLight Night v1.0": the display name, a blank and productVersion().
-std::string panelTitle(const char* displayName);
+std::string panelTitleFor(const char* displayName);
 
 // ---- Descriptors -------------------------------------------------------------------------------
 
