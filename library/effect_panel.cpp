@@ -193,7 +193,9 @@ int EffectPanel::height() const {
     return height;
 }
 
-void EffectPanel::setHeight(int height) { panels->set(panel, panelHeight, &height); }
+void EffectPanel::setHeight(int height) {
+    panels->set(panel, panelHeight, &height);
+}
 
 namespace {
 HostControl* addButton(EffectPanel& panel, const char* label, ControlEventFunc* event,
@@ -220,4 +222,6 @@ void EffectPanel::addHelpAndAbout(const char* helpPage) {
     setHeight(h);
 }
 
-bool EffectPanel::open() { return panels->open(panel, panelOpenBlocking) != 0; }
+bool EffectPanel::open() {
+    return panels->open(panel, panelOpenBlocking) != 0;
+}

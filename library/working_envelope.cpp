@@ -22,10 +22,19 @@ WorkingEnvelope::WorkingEnvelope(EnvelopeFuncs* funcs, EnvelopeHandle instanceEn
     copyEnvelope(funcs, instanceEnvelope, working);
 }
 
-WorkingEnvelope::~WorkingEnvelope() { destroyEnvelope(funcs, working); }
+WorkingEnvelope::~WorkingEnvelope() {
+    destroyEnvelope(funcs, working);
+}
 
-void WorkingEnvelope::ghost(HostControl* control) const {
-    if (control != nullptr) control->draw(control, exists() ? drawGhosted : drawNormal);
+void WorkingEnvelope::ghosts(HostControl* control) {
+    ghostList[0] = control;
+    drawGhostList();
+}
+
+void WorkingEnvelope::drawGhostList() const {
+    for (HostControl* const* control = ghostList; *control != nullptr; ++control) {
+        (*control)->draw(*control, exists() ? drawGhosted : drawNormal);
+    }
 }
 
 HostControl* WorkingEnvelope::addButton(EffectPanel& panel, const char* label) {
@@ -33,9 +42,9 @@ HostControl* WorkingEnvelope::addButton(EffectPanel& panel, const char* label) {
     if (button == nullptr) return nullptr;
     setControlInt(button, controlValue, exists() ? 1 : 0);
     setControlInt(button, controlUserData, reinterpret_cast<std::intptr_t>(this));
-    setControlInt(button, controlEventCallback,
-                  reinterpret_cast<std::intptr_t>(
-                      static_cast<ControlEventFunc*>(envelopeButtonEvent)));
+    setControlInt(
+        button, controlEventCallback,
+        reinterpret_cast<std::intptr_t>(static_cast<ControlEventFunc*>(envelopeButtonEvent)));
     return button;
 }
 
@@ -62,9 +71,7 @@ void WorkingEnvelope::edit(HostControl* button) {
         copyEnvelope(funcs, temporary, working);
         edited = true;
     }
-    if (ghostList != nullptr) {
-        for (HostControl* const* control = ghostList; *control != nullptr; ++control) ghost(*control);
-    }
+    drawGhostList();
     if (button != nullptr) setControlInt(button, controlValue, exists() ? 1 : 0);
     destroyEnvelope(funcs, temporary);
 }

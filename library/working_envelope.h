@@ -21,16 +21,15 @@ class WorkingEnvelope {
 public:
     // A copy of the instance's envelope when it has one, else none; desc is the caller's, for the
     // host's editor.
-    WorkingEnvelope(EnvelopeFuncs* funcs, EnvelopeHandle instanceEnvelope, const EnvelopeDesc* desc);
+    WorkingEnvelope(EnvelopeFuncs* funcs, EnvelopeHandle instanceEnvelope,
+                    const EnvelopeDesc* desc);
     ~WorkingEnvelope();
     WorkingEnvelope(const WorkingEnvelope&) = delete;
     WorkingEnvelope& operator=(const WorkingEnvelope&) = delete;
 
     bool exists() const { return working != nullptr; }
-    // The null-ended value controls drawn ghosted while the working envelope exists; the caller's.
-    void setGhostList(HostControl* const* controls) { ghostList = controls; }
-    // Drawn ghosted while the working envelope exists, else normally.
-    void ghost(HostControl* control) const;
+    // The value control drawn ghosted while the working envelope exists, drawn so at once.
+    void ghosts(HostControl* control);
 
     // A "BoolButtonControl" taken after the panel's last control, its value whether the working
     // envelope exists, its click running envelopeButtonEvent on this.
@@ -45,10 +44,11 @@ public:
 
 private:
     void edit(HostControl* button);
+    void drawGhostList() const;
 
     EnvelopeFuncs* const funcs;
     const EnvelopeDesc* const desc;
     EnvelopeHandle working = nullptr;
-    HostControl* const* ghostList = nullptr;
+    HostControl* ghostList[2] = {nullptr, nullptr};  // null-ended
     bool edited = false;  // an edit was confirmed or removed the envelope
 };

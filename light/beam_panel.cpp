@@ -59,8 +59,8 @@ struct FogRows {
         alignControl(colourField, fieldColumn, 0);
         colour.ghosts(colourField);
         colour.ghostControls();
-        colourButton = panel.addEnvelopeButton(colour, "E", rightEdgeOf(colourField) - 30,
-                                               rowOf(colourField));
+        colourButton =
+            panel.addEnvelopeButton(colour, "E", rightEdgeOf(colourField) - 30, rowOf(colourField));
     }
 
     // After OK. The colour comes back in byte scale, the scale it was shown in.
@@ -98,8 +98,7 @@ HostControl* addComment(EffectPanel& panel, const String& comment) {
 // the order they were.
 class BeamLightLists {
 public:
-    explicit BeamLightLists(const std::vector<String>& selectedLights)
-        : selected(selectedLights) {}
+    explicit BeamLightLists(const std::vector<String>& selectedLights) : selected(selectedLights) {}
 
     // Every light of the scene, in scene order, whose name no selected name equals: a light
     // already chosen is not offered, two lights of one name are offered twice, and a chosen name
@@ -137,7 +136,8 @@ private:
     // Null for an index outside the list, -1, the host's "none", included.
     static const char* name(void* lists, Names names, int index) {
         if (index < 0 || index >= count(lists, names)) return nullptr;
-        return (static_cast<BeamLightLists*>(lists)->*names)[static_cast<std::size_t>(index)].data();
+        return (static_cast<BeamLightLists*>(lists)->*names)[static_cast<std::size_t>(index)]
+            .data();
     }
     static void move(HostControl* control, void* data, Names from, Names to) noexcept;
 };
@@ -191,9 +191,9 @@ int beamFilterPanel(GlobalFunc* gf, PanelFuncs* panels, MessageFuncs*, void* ins
 
     fog.add(panel, beam);
     HostControl* comment = addComment(panel, beam.comment);
-    lists.availableControl =
-        addLightList(panel, "Available lights:", BeamLightLists::availableLightCount,
-                     BeamLightLists::availableLightName, BeamLightLists::availableLightPicked, lists);
+    lists.availableControl = addLightList(
+        panel, "Available lights:", BeamLightLists::availableLightCount,
+        BeamLightLists::availableLightName, BeamLightLists::availableLightPicked, lists);
     offsetControl(lists.availableControl, 10, 0);
     lists.selectedControl =
         addLightList(panel, "Selected lights:", BeamLightLists::selectedLightCount,
@@ -228,8 +228,8 @@ int beamShaderPanel(GlobalFunc* gf, PanelFuncs* panels, MessageFuncs* messages, 
 
     fog.add(panel, beam);
     HostControl* light = panel.add(itemListControlKind, itemListDesc(gf, itemLight), "Light:");
-    setIntValue(light, reinterpret_cast<std::intptr_t>(findItemByName(beam.lightName, items,
-                                                                      itemLight)));
+    setIntValue(light,
+                reinterpret_cast<std::intptr_t>(findItemByName(beam.lightName, items, itemLight)));
     alignControl(light, fieldColumn, 0);
     HostControl* comment = addComment(panel, beam.comment);
     panel.addHelpAndAbout("ref_beam.html");

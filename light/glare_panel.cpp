@@ -36,13 +36,13 @@ ValueRow addValueRow(EffectPanel& panel, const char* label, float initial, Panel
     setFloatValue(added.field, initial);
     alignControl(added.field, column, row);
     envelope.ghosts(added.field);
-    added.button = panel.addEnvelopeButton(envelope, "E", rightEdgeOf(added.field) + 2,
-                                           rowOf(added.field));
+    added.button =
+        panel.addEnvelopeButton(envelope, "E", rightEdgeOf(added.field) + 2, rowOf(added.field));
     return added;
 }
 
-HostControl* addToggle(EffectPanel& panel, const char* kind, const char* label,
-                       std::uint16_t value, int x, int row) {
+HostControl* addToggle(EffectPanel& panel, const char* kind, const char* label, std::uint16_t value,
+                       int x, int row) {
     HostControl* toggle = panel.add(kind, plainDesc(descBool), label);
     setIntValue(toggle, value);
     moveControlTo(toggle, x, row);
@@ -91,9 +91,9 @@ int glarePanel(GlobalFunc*, PanelFuncs* panels, MessageFuncs*, void* instance) {
     HostControl* streaks =
         addToggle(panel, boolButtonControlKind, "Streaks", glare.streaks, firstColumn, 0);
     if (streaks != nullptr) {
-        setControlInt(streaks, controlEventCallback,
-                      reinterpret_cast<std::intptr_t>(
-                          static_cast<ControlEventFunc*>(onStreaksToggled)));
+        setControlInt(
+            streaks, controlEventCallback,
+            reinterpret_cast<std::intptr_t>(static_cast<ControlEventFunc*>(onStreaksToggled)));
     }
     setControlDraw(streaks, drawDividerAbove, nullptr);
 

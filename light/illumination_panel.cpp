@@ -74,11 +74,13 @@ int illuminationPanel(GlobalFunc*, PanelFuncs* panels, MessageFuncs*, void* inst
     IlluminationSettings& illumination = illuminationSettings(instance);
     EffectPanel panel(panels, illuminationDescription);
     if (!panel) return activateOK;
-    PanelEnvelope brightness(illumination.brightnessEnvelope,
-                             {panels, "Brightness", {{"Multiplier", 0.0f, 10.0f}, {nullptr, 0, 0}}});
-    PanelEnvelope linear(
-        illumination.linearEnvelope,
-        {panels, "Linear falloff", {{"Start", 0.0f, 100.0f}, {"End", 0.0f, 100.0f}, {nullptr, 0, 0}}});
+    PanelEnvelope brightness(
+        illumination.brightnessEnvelope,
+        {panels, "Brightness", {{"Multiplier", 0.0f, 10.0f}, {nullptr, 0, 0}}});
+    PanelEnvelope linear(illumination.linearEnvelope,
+                         {panels,
+                          "Linear falloff",
+                          {{"Start", 0.0f, 100.0f}, {"End", 0.0f, 100.0f}, {nullptr, 0, 0}}});
     PanelEnvelope custom(illumination.customEnvelope, {panels,
                                                        "Custom falloff",
                                                        {{"Start", 0.0f, 100.0f},
@@ -98,9 +100,9 @@ int illuminationPanel(GlobalFunc*, PanelFuncs* panels, MessageFuncs*, void* inst
     setIntValue(falloff, illumination.falloff);
     alignControl(falloff, firstColumn, 0);
     if (falloff != nullptr) {
-        setControlInt(falloff, controlEventCallback,
-                      reinterpret_cast<std::intptr_t>(
-                          static_cast<ControlEventFunc*>(falloffChoiceEvent)));
+        setControlInt(
+            falloff, controlEventCallback,
+            reinterpret_cast<std::intptr_t>(static_cast<ControlEventFunc*>(falloffChoiceEvent)));
     }
 
     HostControl* linearSwitch = panel.addEnvelopeButton(linear, "Envelope", firstColumn, 0);
@@ -110,11 +112,12 @@ int illuminationPanel(GlobalFunc*, PanelFuncs* panels, MessageFuncs*, void* inst
         addDistance(panel, "Linear start:", illumination.linearStart, firstColumn, true, linear);
     HostControl* linearEnd =
         addDistance(panel, "Linear end:", illumination.linearEnd, firstColumn, false, linear);
-    HostControl* customSwitch = panel.addEnvelopeButton(custom, "Envelope", customColumn, buttonRow);
+    HostControl* customSwitch =
+        panel.addEnvelopeButton(custom, "Envelope", customColumn, buttonRow);
     HostControl* customStart =
         addDistance(panel, "Custom start:", illumination.customStart, customColumn, true, custom);
-    HostControl* customMiddle =
-        addDistance(panel, "Custom middle:", illumination.customMiddle, customColumn, false, custom);
+    HostControl* customMiddle = addDistance(panel, "Custom middle:", illumination.customMiddle,
+                                            customColumn, false, custom);
     HostControl* customEnd =
         addDistance(panel, "Custom end:", illumination.customEnd, customColumn, false, custom);
 
@@ -129,20 +132,25 @@ int illuminationPanel(GlobalFunc*, PanelFuncs* panels, MessageFuncs*, void* inst
     brightness.ghostControls();
     linear.ghostControls();
     custom.ghostControls();
-    HostControl* const group[groupControlCount] = {linearSwitch, linearStart,  linearEnd,  customSwitch,
-                                                    customStart,  customMiddle, customEnd};
-    if (illumination.falloff != falloffLinear) drawRange(group, linearButton, linearFields + 1, drawGhosted);
-    if (illumination.falloff != falloffCustom) drawRange(group, customButton, customFields + 2, drawGhosted);
+    HostControl* const group[groupControlCount] = {
+        linearSwitch, linearStart, linearEnd, customSwitch, customStart, customMiddle, customEnd};
+    if (illumination.falloff != falloffLinear)
+        drawRange(group, linearButton, linearFields + 1, drawGhosted);
+    if (illumination.falloff != falloffCustom)
+        drawRange(group, customButton, customFields + 2, drawGhosted);
 
     if (!panel.open()) return activateOK;
-    illumination.brightness = static_cast<float>(floatValue(brightnessField, illumination.brightness));
+    illumination.brightness =
+        static_cast<float>(floatValue(brightnessField, illumination.brightness));
     illumination.brightnessEnvelope.takeFromButton(brightnessButton);
     illumination.falloff = static_cast<std::uint16_t>(intValue(falloff, illumination.falloff));
     illumination.linearEnvelope.takeFromButton(linearSwitch);
-    illumination.linearStart = static_cast<float>(floatValue(linearStart, illumination.linearStart));
+    illumination.linearStart =
+        static_cast<float>(floatValue(linearStart, illumination.linearStart));
     illumination.linearEnd = static_cast<float>(floatValue(linearEnd, illumination.linearEnd));
     illumination.customEnvelope.takeFromButton(customSwitch);
-    illumination.customStart = static_cast<float>(floatValue(customStart, illumination.customStart));
+    illumination.customStart =
+        static_cast<float>(floatValue(customStart, illumination.customStart));
     illumination.customMiddle =
         static_cast<float>(floatValue(customMiddle, illumination.customMiddle));
     illumination.customEnd = static_cast<float>(floatValue(customEnd, illumination.customEnd));

@@ -20,7 +20,8 @@ constexpr int nightLineLength = 256;
 // ---- Instance record --------------------------------------------------------------------------
 
 NightFilter::NightFilter(GlobalFunc* gf) : globalFunc(gf) {
-    if (gf != nullptr) envelopes = static_cast<EnvelopeFuncs*>(gf(envelopeHandlerGlobal, globalAcquire));
+    if (gf != nullptr)
+        envelopes = static_cast<EnvelopeFuncs*>(gf(envelopeHandlerGlobal, globalAcquire));
 }
 
 NightFilter::~NightFilter() {
@@ -104,7 +105,9 @@ void NightFilter::process(const FilterFrame& frame) const {
 namespace {
 using Night = ImageFilterCallbacks<NightFilter>;
 
-const char* description(void*) { return nightDescription; }
+const char* description(void*) {
+    return nightDescription;
+}
 
 const ImageFilterHandler nightCallbacks = {Night::create, Night::destroy, Night::copy,
                                            Night::load,   Night::save,    Night::process,
@@ -117,4 +120,3 @@ const ImageFilterHandler nightCallbacks = {Night::create, Night::destroy, Night:
 int activateNightHandler(int version, GlobalFunc* globalFunc, void* local, void* /*serverData*/) {
     return activateHandler(acceptsExactly(2), version, globalFunc, local, &nightCallbacks);
 }
-

@@ -17,7 +17,6 @@ constexpr int buttonColumn = 175;
 struct EnvelopedField {
     HostControl* field = nullptr;
     HostControl* button = nullptr;
-    HostControl* ghostList[2] = {nullptr, nullptr};
 };
 
 EnvelopedField addEnvelopedField(EffectPanel& panel, const char* label, float value,
@@ -26,9 +25,7 @@ EnvelopedField addEnvelopedField(EffectPanel& panel, const char* label, float va
     row.field = panel.add(floatControlKind, plainDesc(descFloat), label);
     setFloatValue(row.field, value);
     alignControl(row.field, fieldColumn, 0);
-    working.ghost(row.field);
-    row.ghostList[0] = row.field;
-    working.setGhostList(row.ghostList);
+    working.ghosts(row.field);
     row.button = working.addButton(panel, "E");
     if (row.field != nullptr) {
         alignControl(row.button, buttonColumn, static_cast<int>(controlInt(row.field, controlY)));
