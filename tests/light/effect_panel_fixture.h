@@ -167,8 +167,8 @@ inline PanelStep set(const char* label, StepValue value, int nth = 1) {
 inline PanelStep set(const char* label, double value, int nth = 1) {
     return set(label, StepValue::of(value), nth);
 }
-inline PanelStep set(const char* label, const char* text, int nth = 1) {
-    return set(label, StepValue::of(std::string(text)), nth);
+inline PanelStep set(const char* label, const std::string& text, int nth = 1) {
+    return set(label, StepValue::of(text), nth);
 }
 inline PanelStep press(const char* label, int nth = 1) {
     return PanelStep::pressing(ControlRef::labelled(label, nth));
