@@ -4,7 +4,6 @@
 #include <cstring>
 #include <iterator>
 
-#include "library/about_panel.h"
 #include "library/panel_helpers.h"
 
 std::string panelTitleFor(const char* displayName) {
@@ -187,6 +186,26 @@ HostControl* EffectPanel::addEnvelopeButton(PanelEnvelope& envelope, const char*
     return button;
 }
 
+EffectPanel::EnvelopedField EffectPanel::addEnvelopedFloat(const char* label, double value,
+                                                           PanelEnvelope& envelope, int column,
+                                                           int row) {
+    EnvelopedField added;
+    added.field = add(floatControlKind, plainDesc(descFloat), label);
+    setFloatValue(added.field, value);
+    alignControl(added.field, column, row);
+    envelope.ghosts(added.field);
+    added.button =
+        addEnvelopeButton(envelope, "E", rightEdgeOf(added.field) + 2, rowOf(added.field));
+    return added;
+}
+
+HostControl* EffectPanel::addComment(const String& comment, int column, int characters) {
+    HostControl* field = add(editControlKind, textDesc(characters), "User comment:");
+    setTextValue(field, comment);
+    alignControl(field, column, 0);
+    return field;
+}
+
 int EffectPanel::height() const {
     int height = 0;
     panels->get(panel, panelHeight, &height);
@@ -218,7 +237,8 @@ void EffectPanel::addHelpAndAbout(const char* helpPage) {
         x += static_cast<int>(controlInt(help, controlHotWidth));
         moveControlTo(help, 100, y);
     }
-    moveControlTo(addButton(*this, "    About    ", aboutButtonEvent, nullptr), x, y);
+    // The module's About panel is not built yet: the button shows nothing.
+    moveControlTo(addButton(*this, "    About    ", nullptr, nullptr), x, y);
     setHeight(h);
 }
 

@@ -67,7 +67,8 @@ struct PanelEnvelope {
 
     // One more value control drawn ghosted while the working envelope exists; at most three.
     void ghosts(HostControl* control);
-    // Each of them drawn ghosted while the working envelope exists, else normally.
+    // Each of them drawn ghosted while the working envelope exists, else normally. Panels call it
+    // once every control is added, before any other ghosting of theirs.
     void ghostControls() const;
 
     EnvelopeRef working;
@@ -96,6 +97,17 @@ public:
     // The working envelope's "E" or "Envelope" button (EnvelopeRef::makeButton), taken likewise,
     // at x and y where they are not 0.
     HostControl* addEnvelopeButton(PanelEnvelope& envelope, const char* label, int x, int y);
+
+    // A "FloatControl" aligned at column (on row where it is not 0), ghosted by the working
+    // envelope, and its "E" just right of it on its row: x + width + 2.
+    struct EnvelopedField {
+        HostControl* field = nullptr;
+        HostControl* button = nullptr;
+    };
+    EnvelopedField addEnvelopedFloat(const char* label, double value, PanelEnvelope& envelope,
+                                     int column, int row);
+    // "User comment:", an "EditControl" of that many characters aligned at column.
+    HostControl* addComment(const String& comment, int column, int characters = 45);
 
     int height() const;
     void setHeight(int height);

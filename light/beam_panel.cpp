@@ -44,13 +44,11 @@ struct FogRows {
                                         {nullptr, 0, 0}}}) {}
 
     void add(EffectPanel& panel, const BeamSettings& beam) {
-        densityField = panel.add(floatControlKind, plainDesc(descFloat), "Fog Density:");
-        setFloatValue(densityField, beam.density);
-        alignControl(densityField, fieldColumn, 0);
-        density.ghosts(densityField);
+        const auto densityRow =
+            panel.addEnvelopedFloat("Fog Density:", beam.density, density, fieldColumn, 0);
+        densityField = densityRow.field;
+        densityButton = densityRow.button;
         density.ghostControls();
-        densityButton = panel.addEnvelopeButton(density, "E", rightEdgeOf(densityField) + 2,
-                                                rowOf(densityField));
 
         colourField = panel.add(miniRGBControlKind, plainDesc(descRGB), "Color:");
         int bytes[3];
@@ -84,13 +82,6 @@ struct FogRows {
     HostControl* colourField = nullptr;
     HostControl* colourButton = nullptr;
 };
-
-HostControl* addComment(EffectPanel& panel, const String& comment) {
-    HostControl* field = panel.add(editControlKind, textDesc(45), "User comment:");
-    setTextValue(field, comment);
-    alignControl(field, fieldColumn, 0);
-    return field;
-}
 
 // ---- The filter's two light lists --------------------------------------------------------------
 
@@ -190,7 +181,7 @@ int beamFilterPanel(GlobalFunc* gf, PanelFuncs* panels, MessageFuncs*, void* ins
     lists.fillAvailable(gf);
 
     fog.add(panel, beam);
-    HostControl* comment = addComment(panel, beam.comment);
+    HostControl* comment = panel.addComment(beam.comment, fieldColumn);
     lists.availableControl = addLightList(
         panel, "Available lights:", BeamLightLists::availableLightCount,
         BeamLightLists::availableLightName, BeamLightLists::availableLightPicked, lists);
@@ -231,7 +222,7 @@ int beamShaderPanel(GlobalFunc* gf, PanelFuncs* panels, MessageFuncs* messages, 
     setIntValue(light,
                 reinterpret_cast<std::intptr_t>(findItemByName(beam.lightName, items, itemLight)));
     alignControl(light, fieldColumn, 0);
-    HostControl* comment = addComment(panel, beam.comment);
+    HostControl* comment = panel.addComment(beam.comment, fieldColumn);
     panel.addHelpAndAbout("ref_beam.html");
 
     if (!panel.open()) return activateOK;

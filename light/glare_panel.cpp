@@ -23,24 +23,6 @@ EnvelopeDesc amountDesc(PanelFuncs* panels, const char* title, float maximum) {
     return {panels, title, {{"Amount", 0.0f, maximum}, {nullptr, 0, 0}}};
 }
 
-// The field at column on row (0: where the host put it), its "E" just right of it.
-struct ValueRow {
-    HostControl* field = nullptr;
-    HostControl* button = nullptr;
-};
-
-ValueRow addValueRow(EffectPanel& panel, const char* label, float initial, PanelEnvelope& envelope,
-                     int column, int row) {
-    ValueRow added;
-    added.field = panel.add(floatControlKind, plainDesc(descFloat), label);
-    setFloatValue(added.field, initial);
-    alignControl(added.field, column, row);
-    envelope.ghosts(added.field);
-    added.button =
-        panel.addEnvelopeButton(envelope, "E", rightEdgeOf(added.field) + 2, rowOf(added.field));
-    return added;
-}
-
 HostControl* addToggle(EffectPanel& panel, const char* kind, const char* label, std::uint16_t value,
                        int x, int row) {
     HostControl* toggle = panel.add(kind, plainDesc(descBool), label);
@@ -80,8 +62,8 @@ int glarePanel(GlobalFunc*, PanelFuncs* panels, MessageFuncs*, void* instance) {
     HostControl* quality = panel.add(popupControlKind, choiceDesc(qualityNames, 0), "Quality:");
     setIntValue(quality, glare.quality);
     alignControl(quality, firstColumn, 0);
-    const ValueRow spreadRow =
-        addValueRow(panel, "Spread:", glare.spreadSetting, spread, secondColumn, rowOf(quality));
+    const auto spreadRow = panel.addEnvelopedFloat("Spread:", glare.spreadSetting, spread,
+                                                   secondColumn, rowOf(quality));
 
     HostControl* overlayOnly =
         addToggle(panel, boolControlKind, "Overlay only", glare.overlayOnly, firstColumn, 0);
@@ -97,15 +79,13 @@ int glarePanel(GlobalFunc*, PanelFuncs* panels, MessageFuncs*, void* instance) {
     }
     setControlDraw(streaks, drawDividerAbove, nullptr);
 
-    const ValueRow scaleRow = addValueRow(panel, "Scale:", glare.scale, scale, firstColumn, 0);
-    const ValueRow contrastRow = addValueRow(panel, "Contrast:", glare.contrast, contrast,
-                                             secondColumn, rowOf(scaleRow.field));
+    const auto scaleRow = panel.addEnvelopedFloat("Scale:", glare.scale, scale, firstColumn, 0);
+    const auto contrastRow = panel.addEnvelopedFloat("Contrast:", glare.contrast, contrast,
+                                                     secondColumn, rowOf(scaleRow.field));
     HostControl* image = panel.add(fileControlKind, textDesc(45), "Image:");
     setTextValue(image, glare.raysImage.imageName());
     alignControl(image, firstColumn, 0);
-    HostControl* comment = panel.add(editControlKind, textDesc(45), "User comment:");
-    setTextValue(comment, glare.comment);
-    alignControl(comment, firstColumn, 0);
+    HostControl* comment = panel.addComment(glare.comment, firstColumn);
     setControlDraw(comment, drawDividerAbove, nullptr);
     panel.addHelpAndAbout("ref_glare.html");
 

@@ -88,13 +88,8 @@ int illuminationPanel(GlobalFunc*, PanelFuncs* panels, MessageFuncs*, void* inst
                                                         {"End", 0.0f, 100.0f},
                                                         {nullptr, 0, 0}}});
 
-    HostControl* brightnessField =
-        panel.add(floatControlKind, plainDesc(descFloat), "Brightness multiplier:");
-    setFloatValue(brightnessField, illumination.brightness);
-    alignControl(brightnessField, firstColumn, 0);
-    brightness.ghosts(brightnessField);
-    HostControl* brightnessButton = panel.addEnvelopeButton(
-        brightness, "E", rightEdgeOf(brightnessField) + 2, rowOf(brightnessField));
+    const auto [brightnessField, brightnessButton] = panel.addEnvelopedFloat(
+        "Brightness multiplier:", illumination.brightness, brightness, firstColumn, 0);
 
     HostControl* falloff = panel.add(choiceControlKind, choiceDesc(falloffNames, 0), "Falloff:");
     setIntValue(falloff, illumination.falloff);
@@ -121,9 +116,7 @@ int illuminationPanel(GlobalFunc*, PanelFuncs* panels, MessageFuncs*, void* inst
     HostControl* customEnd =
         addDistance(panel, "Custom end:", illumination.customEnd, customColumn, false, custom);
 
-    HostControl* comment = panel.add(editControlKind, textDesc(45), "User comment:");
-    setTextValue(comment, illumination.comment);
-    alignControl(comment, firstColumn, 0);
+    HostControl* comment = panel.addComment(illumination.comment, firstColumn);
     setControlDraw(comment, drawDividerAbove, nullptr);
     panel.addHelpAndAbout("ref_illum.html");
 

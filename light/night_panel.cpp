@@ -48,9 +48,7 @@ int nightPanel(GlobalFunc*, PanelFuncs* panels, MessageFuncs*, void* instance) {
     const EnvelopedField multiplier =
         addEnvelopedField(panel, "Multiplier:", night.multiplier, multiplierWorking);
     const EnvelopedField cutoff = addEnvelopedField(panel, "Cutoff:", night.cutoff, cutoffWorking);
-    HostControl* comment = panel.add(editControlKind, textDesc(50), "User comment:");
-    setTextValue(comment, night.comment);
-    alignControl(comment, fieldColumn, 0);
+    HostControl* comment = panel.addComment(night.comment, fieldColumn, 50);
     panel.addHelpAndAbout("ref_night.html");
 
     if (!panel.open()) return activateOK;
