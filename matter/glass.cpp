@@ -39,9 +39,9 @@ constexpr int glassFlags = shaderColor | shaderLuminosity | shaderDiffuse | shad
 
 enum EdgeTransparencyMode : std::int16_t { edgeNone = 0, edgeFresnel = 1, edgeCustom = 2 };
 enum TranslucencyMode : std::int16_t {
-    translucencyNone = 0,
-    translucencyFixed = 1,
-    translucencyScaled = 2
+    noTranslucency = 0,
+    fixedTranslucency = 1,
+    scaledTranslucency = 2
 };
 enum TintSource : std::int16_t { tintFromSurface = 0, tintSolid = 1 };
 
@@ -83,7 +83,7 @@ public:
     std::uint16_t reflectionSamples = 5;
     std::int16_t edgeTransparencyMode = edgeFresnel;
     std::int16_t edgeShadowMode = 0;  // 0 none, 1 custom
-    std::int16_t translucencyMode = translucencyNone;
+    std::int16_t translucencyMode = noTranslucency;
     float transparencySpread = 2.0f;  // degrees
     float reflectionSpread = 2.0f;    // degrees
     EdgeCurve edgeTransparency{1.0f, 0.0f, 0.75f};
@@ -364,8 +364,8 @@ Color GlassShader::tinted(const Color& c, const ShadingSample& s) const {
 // luminosity; the host then takes the result as self-lit.
 void GlassShader::translucencyStep(ShadingSample& s, Color& K, bool preview) const {
     float k = 0;
-    if (translucencyMode == translucencyFixed) k = current.fixed;
-    if (translucencyMode == translucencyScaled) {
+    if (translucencyMode == fixedTranslucency) k = current.fixed;
+    if (translucencyMode == scaledTranslucency) {
         k = static_cast<float>(current.scale * s.transparency);
     }
     if (!(k > 0)) return;

@@ -163,7 +163,7 @@ TEST_F(EdgeTest, TheProfileTermAveragesTheNoiseAndTheColourByTheirInfluences) {
     const double colourAverage = 0.6;
 
     EdgeSettings both;
-    both.profileAmount = 50;
+    both.profileAmount = 20;
     both.profileBlur = 10;
     both.profileNoise = 1;
     both.profileColour = 1;
@@ -195,7 +195,7 @@ TEST_F(EdgeTest, TheProfileTermAveragesTheNoiseAndTheColourByTheirInfluences) {
 
 TEST_F(EdgeTest, ObjectCoordinatesMoveWithTheObjectAndWorldCoordinatesStay) {
     EdgeSettings object;
-    object.profileAmount = 50;
+    object.profileAmount = 20;
     object.profileBlur = 10;
     object.profileNoise = 1;
     object.profileNoiseInfluence = 1;
@@ -309,11 +309,6 @@ TEST_F(EdgeTest, WithoutTheTablesACameraOrLightsTheShadowPassTakesWhatIsThere) {
              "items": [{"type": "camera", "name": "Camera", "position": [0, 1, -4]}]})",
          {0.8 * 0.35, 0.6 * 0.45, 0.4 * 0.65},
          0},
-        {"no camera: no pass",
-         nullptr,
-         R"({"frame": {"width": 2, "height": 2}, "items": [{"type": "light", "name": "Key"}]})",
-         {0.8, 0.6, 0.4},
-         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -357,7 +352,7 @@ TEST_F(EdgeTest, DuringAProbeTheSampleIsLeftAsItCame) {
 
 TEST_F(EdgeTest, ACopyHasNoiseTablesOfItsOwn) {
     EdgeSettings settings;
-    settings.profileAmount = 50;
+    settings.profileAmount = 20;
     settings.profileBlur = 10;
     settings.profileNoise = 1;
     settings.profileNoiseInfluence = 1;

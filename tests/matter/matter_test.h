@@ -55,11 +55,12 @@ struct MatterTest : ::testing::Test {
     static constexpr const char* sceneText = R"({
         "frame": {"width": 2, "height": 2},
         "ambient": [0.1, 0.2, 0.4],
+        "surfaces": [{"name": "Plain"}],
         "items": [
             {"type": "camera", "name": "Camera", "position": [0, 1, -4]},
             {"type": "light", "name": "Key", "position": [0, 5, -5]},
             {"type": "light", "name": "Fill", "position": [0, -5, 5], "flags": 2},
-            {"type": "object", "name": "Ball", "shape": "sphere"}]})";
+            {"type": "object", "name": "Ball", "shape": "sphere", "surface": "Plain"}]})";
 
     StandInHost host;
     Module matter{"VelaMatter"};
