@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "library/color.h"
+#include "tests/matter/crossings_module.h"
 #include "tests/matter/matter_test.h"
 
 namespace {
@@ -228,6 +229,40 @@ TEST_F(GlassTest, ACameraRayGetsTheWholeLookOfTheGlass) {
         EXPECT_EQ(traces, c.traces);
         EXPECT_EQ(illuminates, c.illuminates);
     }
+}
+
+TEST_F(GlassTest, TheReflectionAndTheRefractionEachLeaveACrossing) {
+    Module crossingsModule("matter_crossings_module");
+    GlobalServiceRecord record{matterCrossingsGlobal, nullptr};
+    crossingsModule.activate(globalClass, matterCrossingsGlobal, 1, StandInHost::globalFunc(),
+                             &record);
+    const auto* crossings = static_cast<const MatterCrossings*>(record.data);
+    ASSERT_NE(crossings, nullptr);
+    LoadedShader glass(crossingsModule, "VelaMatter_Glass");
+    // Reflection blurred with 9 rays over 2 degrees, refraction with 5 over 4 degrees.
+    GlassSettings settings = GlassSettings{}.edgeTransparency(0).set(2, 1).set(4, 1).set(5, 9);
+    settings.floats[0] = 4.0f;
+    glass.load(settings.block());
+    glass.newTime(1, 0.0);
+    RayStubs rays;
+    SampleSpec spec = facingTheCamera(ball());
+    spec.pixelX = 1;
+    spec.transparency = 0.5;
+    spec.mirror = 0.25;
+    ShadingSample sample = makeSample(spec);
+    glass.evaluate(sample);
+    EXPECT_EQ(crossings->count(), 2);
+    // The earlier record at the point is the reflection's.
+    double direction[3], origin[3];
+    unsigned char blurFlag = 0;
+    float blurAngle = 0;
+    int count = 0;
+    ASSERT_TRUE(crossings->find(1, 0, sample.worldPosition, direction, origin, &blurFlag,
+                                &blurAngle, &count));
+    EXPECT_EQ(direction[2], -1.0);  // head-on, mirrored straight back
+    EXPECT_EQ(blurFlag, 1);
+    EXPECT_EQ(blurAngle, 2.0f);
+    EXPECT_EQ(count, 9);
 }
 
 TEST_F(GlassTest, AnyOtherRaySeesTheColourTimesTheTransparency) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "library/color.h"
+#include "tests/matter/crossings_module.h"
 #include "tests/matter/matter_test.h"
 #include "water/water_noise.h"
 
@@ -217,6 +218,45 @@ TEST_F(MetalTest, TheReflectionMixesIntoTheColourByTheMirrorValue) {
         for (int i = 0; i < 3; ++i) EXPECT_NEAR(sample.color[i], c.colour[i], 1e-7) << i;
         EXPECT_EQ(sample.mirror, 0.0);
     }
+}
+
+TEST_F(MetalTest, EachReflectionLeavesOneCrossingWithItsBlur) {
+    Module crossingsModule("matter_crossings_module");
+    GlobalServiceRecord record{matterCrossingsGlobal, nullptr};
+    crossingsModule.activate(globalClass, matterCrossingsGlobal, 1, StandInHost::globalFunc(),
+                             &record);
+    const auto* crossings = static_cast<const MatterCrossings*>(record.data);
+    ASSERT_NE(crossings, nullptr);
+    LoadedShader metal(crossingsModule, "VelaMatter_Metal");
+    metal.load(metalBlock(0, 1, 7, 3.5f));
+    metal.newTime(1, 0.0);
+    RayStubs rays;
+    SampleSpec spec = seenAtFortyFive(ball());
+    spec.pixelX = 3;
+    spec.pixelY = 4;
+    spec.worldPosition = {1, 2, 3};
+    spec.raySource = {1, 3, 2};
+    ShadingSample sample = makeSample(spec);
+    metal.evaluate(sample);
+    // Without a mirror no record comes.
+    spec.worldPosition = {5, 5, 5};
+    spec.mirror = 0;
+    ShadingSample dull = makeSample(spec);
+    metal.evaluate(dull);
+    EXPECT_EQ(crossings->count(), 1);
+    double direction[3], origin[3];
+    unsigned char blurFlag = 0;
+    float blurAngle = 0;
+    int count = 0;
+    ASSERT_TRUE(crossings->find(3, 4, sample.worldPosition, direction, origin, &blurFlag,
+                                &blurAngle, &count));
+    EXPECT_NEAR(direction[1], halfRoot, 1e-15);
+    EXPECT_NEAR(direction[2], halfRoot, 1e-15);
+    EXPECT_EQ(origin[0], 1.0);
+    EXPECT_EQ(origin[2], 3.0);
+    EXPECT_EQ(blurFlag, 1);
+    EXPECT_EQ(blurAngle, 3.5f);
+    EXPECT_EQ(count, 7);
 }
 
 TEST_F(MetalTest, OutsideTheSceneOrDuringAProbeTheSampleIsLeftAsItCame) {
