@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/demo_render.h"
 #include "bench/ratio_reporter.h"
 #include "bench/shader_bench.h"
-#include "host/renderer.h"
 #include "host/streams.h"
 #include "landscape/noise.h"
 #include "library/settings_io.h"
@@ -83,23 +83,13 @@ void fourOctaveSum(benchmark::State& state) {
 }
 BENCHMARK(fourOctaveSum)->Unit(benchmark::kNanosecond);
 
-void renderDemo(benchmark::State& state, bool withEdge) {
-    Scene scene = loadScene(std::string(VELA_EXAMPLES_DIR) + "/edge.json");
-    scene.width = 640;
-    scene.height = 480;
-    if (!withEdge) {
-        for (Surface& surface : scene.surfaces) surface.shaders.clear();
-    }
-    StandInHost host;
-    Renderer renderer(scene, host);
-    for (auto _ : state) benchmark::DoNotOptimize(renderer.renderFrame(scene.firstFrame));
-}
 void demoWithoutEdge(benchmark::State& state) {
-    renderDemo(state, false);
+    renderDemoFrames(state, withoutShaders(demoScene("edge.json")));
 }
 BENCHMARK(demoWithoutEdge)->Unit(benchmark::kMillisecond);
+
 void demoWithEdge(benchmark::State& state) {
-    renderDemo(state, true);
+    renderDemoFrames(state, demoScene("edge.json"));
 }
 BENCHMARK(demoWithEdge)->Unit(benchmark::kMillisecond);
 

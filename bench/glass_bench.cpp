@@ -7,9 +7,9 @@
 #include <cmath>
 #include <string>
 
+#include "bench/demo_render.h"
 #include "bench/ratio_reporter.h"
 #include "bench/shader_bench.h"
-#include "host/renderer.h"
 #include "matter/blurred_trace.h"
 
 namespace {
@@ -65,23 +65,13 @@ void blurredTraceOfOneRay(benchmark::State& state) {
 }
 BENCHMARK(blurredTraceOfOneRay)->Unit(benchmark::kNanosecond);
 
-void renderDemo(benchmark::State& state, bool withGlass) {
-    Scene scene = loadScene(std::string(VELA_EXAMPLES_DIR) + "/glass.json");
-    scene.width = 640;
-    scene.height = 480;
-    if (!withGlass) {
-        for (Surface& surface : scene.surfaces) surface.shaders.clear();
-    }
-    StandInHost host;
-    Renderer renderer(scene, host);
-    for (auto _ : state) benchmark::DoNotOptimize(renderer.renderFrame(scene.firstFrame));
-}
 void demoWithPlainGlass(benchmark::State& state) {
-    renderDemo(state, false);
+    renderDemoFrames(state, withoutShaders(demoScene("glass.json")));
 }
 BENCHMARK(demoWithPlainGlass)->Unit(benchmark::kMillisecond);
+
 void demoWithGlass(benchmark::State& state) {
-    renderDemo(state, true);
+    renderDemoFrames(state, demoScene("glass.json"));
 }
 BENCHMARK(demoWithGlass)->Unit(benchmark::kMillisecond);
 

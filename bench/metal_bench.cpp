@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "bench/demo_render.h"
 #include "bench/ratio_reporter.h"
-#include "host/renderer.h"
 #include "host/scene.h"
 #include "host/stand_in_host.h"
 #include "matter/blurred_trace.h"
@@ -91,24 +91,14 @@ void bundleWithWholeJitters(benchmark::State& state) {
 }
 BENCHMARK(bundleWithWholeJitters)->Arg(5)->Arg(16)->Unit(benchmark::kNanosecond);
 
-// The demo, or the same scene with the host's mirrors: every surface's shaders taken away.
-void renderDemo(benchmark::State& state, bool withMetal) {
-    Scene scene = loadScene(std::string(VELA_EXAMPLES_DIR) + "/metal.json");
-    scene.width = 640;
-    scene.height = 480;
-    if (!withMetal) {
-        for (Surface& surface : scene.surfaces) surface.shaders.clear();
-    }
-    StandInHost host;
-    Renderer renderer(scene, host);
-    for (auto _ : state) benchmark::DoNotOptimize(renderer.renderFrame(scene.firstFrame));
-}
+// The demo, and the same scene with the host's own mirrors in place of the shader.
 void demoWithHostMirrors(benchmark::State& state) {
-    renderDemo(state, false);
+    renderDemoFrames(state, withoutShaders(demoScene("metal.json")));
 }
 BENCHMARK(demoWithHostMirrors)->Unit(benchmark::kMillisecond);
+
 void demoWithMetal(benchmark::State& state) {
-    renderDemo(state, true);
+    renderDemoFrames(state, demoScene("metal.json"));
 }
 BENCHMARK(demoWithMetal)->Unit(benchmark::kMillisecond);
 
