@@ -2,6 +2,7 @@
 // vectors, and the walk over the scene's lights that Glass and Edge light their surfaces with.
 #pragma once
 
+#include <climits>
 #include <cmath>
 
 #include "library/color.h"
@@ -18,11 +19,21 @@ inline Color colorOf(const double c[3]) {
             unitScale};
 }
 
+// A channel truncated toward zero to a whole number; beyond an int's range its nearest end, and
+// NaN 0, where a plain conversion would be undefined (a loaded word of 2^31 - 1 comes back as
+// the float 2^31).
+inline int truncatedChannel(float v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483648.0f) return INT_MAX;
+    if (v < -2147483648.0f) return INT_MIN;
+    return static_cast<int>(v);
+}
+
 // A byte-scale colour as three words, each channel truncated to a whole number.
 inline void writeColourWords(const Color& c, const SaveStream* out) {
-    writeWord(static_cast<int>(c.r), out);
-    writeWord(static_cast<int>(c.g), out);
-    writeWord(static_cast<int>(c.b), out);
+    writeWord(truncatedChannel(c.r), out);
+    writeWord(truncatedChannel(c.g), out);
+    writeWord(truncatedChannel(c.b), out);
 }
 
 // The three words back into c's channels; a channel the block no longer reaches keeps its value.

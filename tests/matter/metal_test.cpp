@@ -74,6 +74,12 @@ TEST_F(MetalTest, SavesTheDefaultsAndReadsBackWhatItSaved) {
         EXPECT_EQ(saved[0 * 4 + 3], 2);
         EXPECT_EQ(saved[2 * 4 + 3], 9);
 
+        // A colour word at the end of the int range saves back as it was read.
+        again.load(metalBlock(0, 0, 5, 2.0f, {2147483647, -2147483647 - 1, 0}));
+        const std::vector<unsigned char> extreme = again.save();
+        EXPECT_EQ(extreme[4 * 4], 0x7F);
+        EXPECT_EQ(extreme[5 * 4], 0x80);
+
         // A flag of 0 takes the envelope away.
         again.load(metalBlock(0, 0, 5, 2.0f));
         expectSameBlock(again.save(), metalBlock(0, 0, 5, 2.0f));
