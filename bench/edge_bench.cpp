@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio("fourOctaveSum", "four-octave fractal sum", "edgeWithNoiseAndShadow",
-                        "Edge with noise and shadow");
+                        "Edge with noise and shadow", "ns");
     reporter.printRatio("demoWithoutEdge", "demo without Edge", "demoWithEdge", "demo with Edge");
     benchmark::Shutdown();
     return 0;

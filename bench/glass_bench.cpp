@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio("blurredTraceOfOneRay", "blurred trace of one ray", "glassCameraRay",
-                        "a camera ray through Glass");
+                        "a camera ray through Glass", "ns");
     reporter.printRatio("demoWithPlainGlass", "demo with plain transparent glass", "demoWithGlass",
                         "demo with Glass");
     benchmark::Shutdown();

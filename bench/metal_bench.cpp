@@ -112,9 +112,9 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio("bundleWithWholeJitters/5", "bundle of 5 as written", "blurredBundle/5",
-                        "the shader's bundle of 5");
+                        "the shader's bundle of 5", "ns");
     reporter.printRatio("bundleWithWholeJitters/16", "bundle of 16 as written", "blurredBundle/16",
-                        "the shader's bundle of 16");
+                        "the shader's bundle of 16", "ns");
     reporter.printRatio("demoWithHostMirrors", "demo with host mirrors", "demoWithMetal",
                         "demo with Metal");
     benchmark::Shutdown();

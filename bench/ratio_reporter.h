@@ -17,37 +17,23 @@ public:
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
                 times[run.benchmark_name()] = run.GetAdjustedRealTime();
-                units[run.benchmark_name()] = benchmark::GetTimeUnitString(run.time_unit);
             }
         }
     }
 
     // "floorLabel 1.00 ms, effectLabel 2.00 ms: effectLabel costs 2.00 times the floorLabel",
-    // when both benchmarks ran, each time in its benchmark's unit.
+    // when both benchmarks ran; unit names the benchmarks' time unit.
     void printRatio(const std::string& floor, const char* floorLabel, const std::string& effect,
-                    const char* effectLabel) const {
+                    const char* effectLabel, const char* unit = "ms") const {
         const auto base = times.find(floor);
         const auto measured = times.find(effect);
         if (base == times.end() || measured == times.end() || !(base->second > 0)) return;
-        // Both in one unit for the ratio: a benchmark's unit is its own choice.
-        const double baseSeconds = base->second * secondsPer(units.at(floor));
-        const double measuredSeconds = measured->second * secondsPer(units.at(effect));
         std::printf("%s %.2f %s, %s %.2f %s: %s costs %.2f times the %s\n", floorLabel,
-                    base->second, units.at(floor).c_str(), effectLabel, measured->second,
-                    units.at(effect).c_str(), effectLabel, measuredSeconds / baseSeconds,
-                    floorLabel);
+                    base->second, unit, effectLabel, measured->second, unit, effectLabel,
+                    measured->second / base->second, floorLabel);
     }
 
     std::map<std::string, double> times;
-    std::map<std::string, std::string> units;
-
-private:
-    static double secondsPer(const std::string& unit) {
-        if (unit == "ns") return 1e-9;
-        if (unit == "us") return 1e-6;
-        if (unit == "ms") return 1e-3;
-        return 1;
-    }
 };
 
 // Runs the benchmarks named on the command line and prints the ratio of effect to floor.

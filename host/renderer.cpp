@@ -129,6 +129,9 @@ Renderer::Renderer(const Scene& scene, StandInHost& host)
         }
     }
     for (const Item& item : scene.items) {
+        if (item.type == itemObject && !item.object.heightImage.empty()) {
+            raiseGrid(item, host.images);
+        }
         const auto& displacement = item.object.displacement;
         displacements.push_back(displacement.empty()
                                     ? nullptr
@@ -151,6 +154,26 @@ Renderer::~Renderer() {
         for (ShaderUse& use : uses) use.effect->cleanup();
     }
     for (auto& filter : pixelFilters) filter->cleanup();
+}
+
+// Each point reads the image where it lies over it, the image's top row at the grid's far (+z)
+// edge, blended between pixel centres.
+void Renderer::raiseGrid(const Item& grid, ImageList& list) {
+    const std::string& name = grid.object.heightImage;
+    const ImageId image = images.load(scene_.pathOf(name));
+    const ImageList::Image* entry = list.find(image);
+    if (entry == nullptr) throw EffectError(scene_.file + ": cannot read the height image " + name);
+    const int nx = grid.object.divisions[0], nz = grid.object.divisions[1];
+    std::vector<double> heights;
+    heights.reserve(std::size_t(nx + 1) * (nz + 1));
+    for (int j = 0; j <= nz; ++j) {
+        for (int i = 0; i <= nx; ++i) {
+            const double x = 0.5 + (entry->width - 1) * double(i) / nx;
+            const double y = 0.5 + (entry->height - 1) * double(nz - j) / nz;
+            heights.push_back(list.greySpot(image, x, y, 1) * grid.object.heightScale);
+        }
+    }
+    tracer.setHeights(grid, std::move(heights));
 }
 
 const Module* Renderer::module(const std::string& name) const {
@@ -268,7 +291,7 @@ void Renderer::displaceGrids() {
         Effect* displacement = displacements[i].get();
         if (displacement != nullptr && displacement->isLive()) {
             const bool world = (displacement->flags() & displaceWorldCoordinates) != 0;
-            std::vector<Vector> points = Tracer::gridPoints(scene_.items[i].object);
+            std::vector<Vector> points = tracer.gridPoints(scene_.items[i]);
             for (Vector& p : points) {
                 DisplacementRecord record{};
                 const Vector given = world ? tracer.toWorld(object, p) : p;
