@@ -96,13 +96,9 @@ BENCHMARK(demoWithEdge)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("fourOctaveSum", "four-octave fractal sum", "edgeWithNoiseAndShadow",
-                        "Edge with noise and shadow", "ns");
-    reporter.printRatio("demoWithoutEdge", "demo without Edge", "demoWithEdge", "demo with Edge");
-    benchmark::Shutdown();
-    return 0;
+    return runWithRatios(
+        argc, argv,
+        {{"fourOctaveSum", "four-octave fractal sum", "edgeWithNoiseAndShadow",
+          "Edge with noise and shadow", "ns"},
+         {"demoWithoutEdge", "demo without Edge", "demoWithEdge", "demo with Edge"}});
 }

@@ -78,14 +78,9 @@ BENCHMARK(demoWithGlass)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("blurredTraceOfOneRay", "blurred trace of one ray", "glassCameraRay",
-                        "a camera ray through Glass", "ns");
-    reporter.printRatio("demoWithPlainGlass", "demo with plain transparent glass", "demoWithGlass",
-                        "demo with Glass");
-    benchmark::Shutdown();
-    return 0;
+    return runWithRatios(argc, argv,
+                         {{"blurredTraceOfOneRay", "blurred trace of one ray", "glassCameraRay",
+                           "a camera ray through Glass", "ns"},
+                          {"demoWithPlainGlass", "demo with plain transparent glass",
+                           "demoWithGlass", "demo with Glass"}});
 }

@@ -107,16 +107,11 @@ BENCHMARK(demoWithMetal)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     if (!bundlesAgree()) return 1;
     std::printf("the shader's bundles and the bundles as written agree bit for bit\n");
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("bundleWithWholeJitters/5", "bundle of 5 as written", "blurredBundle/5",
-                        "the shader's bundle of 5", "ns");
-    reporter.printRatio("bundleWithWholeJitters/16", "bundle of 16 as written", "blurredBundle/16",
-                        "the shader's bundle of 16", "ns");
-    reporter.printRatio("demoWithHostMirrors", "demo with host mirrors", "demoWithMetal",
-                        "demo with Metal");
-    benchmark::Shutdown();
-    return 0;
+    return runWithRatios(
+        argc, argv,
+        {{"bundleWithWholeJitters/5", "bundle of 5 as written", "blurredBundle/5",
+          "the shader's bundle of 5", "ns"},
+         {"bundleWithWholeJitters/16", "bundle of 16 as written", "blurredBundle/16",
+          "the shader's bundle of 16", "ns"},
+         {"demoWithHostMirrors", "demo with host mirrors", "demoWithMetal", "demo with Metal"}});
 }

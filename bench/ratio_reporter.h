@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -36,14 +37,31 @@ public:
     std::map<std::string, double> times;
 };
 
-// Runs the benchmarks named on the command line and prints the ratio of effect to floor.
-inline int runWithRatio(int argc, char** argv, const std::string& floor, const char* floorLabel,
-                        const std::string& effect, const char* effectLabel) {
+// One ratio to print after the table: the effect's benchmark against the floor's, both timed in
+// unit.
+struct Ratio {
+    std::string floor;
+    const char* floorLabel;
+    std::string effect;
+    const char* effectLabel;
+    const char* unit = "ms";
+};
+
+// Runs the benchmarks named on the command line and prints each ratio, in order.
+inline int runWithRatios(int argc, char** argv, std::initializer_list<Ratio> ratios) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio(floor, floorLabel, effect, effectLabel);
+    for (const Ratio& r : ratios) {
+        reporter.printRatio(r.floor, r.floorLabel, r.effect, r.effectLabel, r.unit);
+    }
     benchmark::Shutdown();
     return 0;
+}
+
+// Runs the benchmarks named on the command line and prints the ratio of effect to floor.
+inline int runWithRatio(int argc, char** argv, const std::string& floor, const char* floorLabel,
+                        const std::string& effect, const char* effectLabel) {
+    return runWithRatios(argc, argv, {{floor, floorLabel, effect, effectLabel}});
 }

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "library/color.h"
-#include "tests/matter/crossings_module.h"
 #include "tests/matter/matter_test.h"
 
 namespace {
@@ -233,10 +232,7 @@ TEST_F(GlassTest, ACameraRayGetsTheWholeLookOfTheGlass) {
 
 TEST_F(GlassTest, TheReflectionAndTheRefractionEachLeaveACrossing) {
     Module crossingsModule("matter_crossings_module");
-    GlobalServiceRecord record{matterCrossingsGlobal, nullptr};
-    crossingsModule.activate(globalClass, matterCrossingsGlobal, 1, StandInHost::globalFunc(),
-                             &record);
-    const auto* crossings = static_cast<const MatterCrossings*>(record.data);
+    const MatterCrossings* crossings = crossingsOf(crossingsModule);
     ASSERT_NE(crossings, nullptr);
     LoadedShader glass(crossingsModule, "VelaMatter_Glass");
     // Reflection blurred with 9 rays over 2 degrees, refraction with 5 over 4 degrees.

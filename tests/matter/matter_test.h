@@ -15,6 +15,7 @@
 #include "landscape/probe_service.h"
 #include "library/settings_io.h"
 #include "tests/host/shader_sample.h"
+#include "tests/matter/crossings_module.h"
 
 // A binary settings block, built in the order a shader's save writes it.
 class Block {
@@ -74,6 +75,13 @@ struct MatterTest : ::testing::Test {
         }
     }
 };
+
+// The crossing list of the tests' own module of the material shaders, served as a Global.
+inline const MatterCrossings* crossingsOf(const Module& module) {
+    GlobalServiceRecord record{matterCrossingsGlobal, nullptr};
+    module.activate(globalClass, matterCrossingsGlobal, 1, StandInHost::globalFunc(), &record);
+    return static_cast<const MatterCrossings*>(record.data);
+}
 
 // Bytes equal as blocks, shown as such when they differ.
 inline void expectSameBlock(const std::vector<unsigned char>& got,

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "library/color.h"
-#include "tests/matter/crossings_module.h"
 #include "tests/matter/matter_test.h"
 #include "water/water_noise.h"
 
@@ -228,10 +227,7 @@ TEST_F(MetalTest, TheReflectionMixesIntoTheColourByTheMirrorValue) {
 
 TEST_F(MetalTest, EachReflectionLeavesOneCrossingWithItsBlur) {
     Module crossingsModule("matter_crossings_module");
-    GlobalServiceRecord record{matterCrossingsGlobal, nullptr};
-    crossingsModule.activate(globalClass, matterCrossingsGlobal, 1, StandInHost::globalFunc(),
-                             &record);
-    const auto* crossings = static_cast<const MatterCrossings*>(record.data);
+    const MatterCrossings* crossings = crossingsOf(crossingsModule);
     ASSERT_NE(crossings, nullptr);
     LoadedShader metal(crossingsModule, "VelaMatter_Metal");
     metal.load(metalBlock(0, 1, 7, 3.5f));
