@@ -37,31 +37,31 @@ public:
     std::map<std::string, double> times;
 };
 
-// One ratio to print after the table: the effect's benchmark against the floor's, both timed in
-// unit.
+// One effect weighed against its floor: two benchmarks by name, and how the line calls them.
 struct Ratio {
     std::string floor;
     const char* floorLabel;
     std::string effect;
     const char* effectLabel;
-    const char* unit = "ms";
+    const char* unit = "ms";  // the benchmarks' time unit
 };
 
-// Runs the benchmarks named on the command line and prints each ratio, in order.
+// Runs the benchmarks named on the command line and prints each ratio of effect to floor.
 inline int runWithRatios(int argc, char** argv, std::initializer_list<Ratio> ratios) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const Ratio& r : ratios) {
-        reporter.printRatio(r.floor, r.floorLabel, r.effect, r.effectLabel, r.unit);
+    for (const Ratio& ratio : ratios) {
+        reporter.printRatio(ratio.floor, ratio.floorLabel, ratio.effect, ratio.effectLabel,
+                            ratio.unit);
     }
     benchmark::Shutdown();
     return 0;
 }
 
-// Runs the benchmarks named on the command line and prints the ratio of effect to floor.
 inline int runWithRatio(int argc, char** argv, const std::string& floor, const char* floorLabel,
-                        const std::string& effect, const char* effectLabel) {
-    return runWithRatios(argc, argv, {{floor, floorLabel, effect, effectLabel}});
+                        const std::string& effect, const char* effectLabel,
+                        const char* unit = "ms") {
+    return runWithRatios(argc, argv, {{floor, floorLabel, effect, effectLabel, unit}});
 }
