@@ -17,12 +17,6 @@ inline Scene demoScene(const std::string& name) {
     return scene;
 }
 
-// The same scene with no shader on any surface: what the host alone makes of it.
-inline Scene withoutShaders(Scene scene) {
-    for (Surface& surface : scene.surfaces) surface.shaders.clear();
-    return scene;
-}
-
 inline void renderDemoFrames(benchmark::State& state, const Scene& scene) {
     StandInHost host;
     Renderer renderer(scene, host);
