@@ -62,8 +62,32 @@ bool sameBits(const Color& a, const Color& b) {
            std::memcmp(&a.b, &b.b, sizeof a.b) == 0;
 }
 
+bool sameBits(const Vector& a, const Vector& b) {
+    return std::memcmp(&a.x, &b.x, sizeof a.x) == 0 && std::memcmp(&a.y, &b.y, sizeof a.y) == 0 &&
+           std::memcmp(&a.z, &b.z, sizeof a.z) == 0;
+}
+
+// The bundle's jitters against hashNoiseVector called whole, over points that include the
+// non-finite and ray numbers up to the largest count.
+bool jittersAgree() {
+    const double inf = HUGE_VAL;
+    const Vector odd[] = {{NAN, 0, 1}, {0, inf, 1}, {0, 0, -inf}, {0, 0, 0}, {1e300, -1e-300, 5}};
+    for (int k = 0; k < 200 + 5; ++k) {
+        const Vector p = k < 200 ? Vector(k * 0.173 - 17.0, 0.37 * k, -1.25) : odd[k - 200];
+        const HashNoiseBundle bundle(p);
+        for (float u : {0.0f, 1.0f, 4.0f, 15.0f, 255.0f, 65535.0f, NAN}) {
+            if (!sameBits(bundle.at(u), hashNoiseVector(p, u))) {
+                std::printf("the jitters differ at point %d, u = %g\n", k, double{u});
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // Over a spread of points and bundle sizes, the shader's bundle and the one as written agree.
 bool bundlesAgree() {
+    if (!jittersAgree()) return false;
     for (int k = 0; k < 200; ++k) {
         const ShadingSample s = sampleAt(k * 0.173 - 17.0);
         for (std::uint16_t n : {1, 5, 16}) {
@@ -106,7 +130,8 @@ BENCHMARK(demoWithMetal)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (!bundlesAgree()) return 1;
-    std::printf("the shader's bundles and the bundles as written agree bit for bit\n");
+    std::printf(
+        "the jitters and the shader's bundles agree bit for bit with hashNoiseVector as written\n");
     return runWithRatios(
         argc, argv,
         {{"bundleWithWholeJitters/5", "bundle of 5 as written", "blurredBundle/5",

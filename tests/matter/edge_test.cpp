@@ -224,6 +224,7 @@ TEST_F(EdgeTest, TheShadowPassRelightsCameraRaysFromAPushedPoint) {
         std::vector<double> lit;  // the colour after
         double pushedZ;           // where the lights were asked, when they were
         std::size_t illuminates;
+        bool swatch = false;  // evaluated while a swatch paints
     };
     // The lights give (1, 0.5, 0.25), "Fill" is skipped; the ambient is (0.1, 0.2, 0.4) and the
     // luminosity 0.25: C x (d A + ambient + 0.25).
@@ -255,7 +256,18 @@ TEST_F(EdgeTest, TheShadowPassRelightsCameraRaysFromAPushedPoint) {
          2},
         {"shadow amount 0: no pass", 0, {0, 0, 1}, {0.8, 0.6, 0.4}, camera, {0.8, 0.6, 0.4}, 0, 0},
         {"another ray: no pass", 2, {0, 0, 1}, {0.8, 0.6, 0.4}, {0, 1, -3}, {0.8, 0.6, 0.4}, 0, 0},
+        // "Fill" is skipped anyway: the same light, but "Key" alone is asked.
+        {"while a swatch paints only the first light is asked",
+         2,
+         {0, 0, 1},
+         {0.8, 0.6, 0.4},
+         camera,
+         {0.8 * 1.35, 0.6 * 0.95, 0.4 * 0.9},
+         -2,
+         1,
+         true},
     };
+    Module swatchModule("matter_crossings_module");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EdgeSettings settings;
@@ -263,7 +275,7 @@ TEST_F(EdgeTest, TheShadowPassRelightsCameraRaysFromAPushedPoint) {
         settings.shadowAmount = c.amount;
         settings.shadowColour = c.colour[0] < 0 ? 1 : 0;
         settings.shadowColourInfluence = 1;
-        LoadedShader edge(matter, "VelaMatter_Edge");
+        LoadedShader edge(c.swatch ? swatchModule : matter, "VelaMatter_Edge");
         edge.load(settings.block());
         edge.newTime(1, 0.0);
         RayStubs rays;
@@ -274,11 +286,17 @@ TEST_F(EdgeTest, TheShadowPassRelightsCameraRaysFromAPushedPoint) {
         spec.colour = {c.colour[0], c.colour[1], c.colour[2]};
         spec.raySource = c.source;
         ShadingSample sample = makeSample(spec);
-        const SampleRun run = edge.evaluate(sample);
-        EXPECT_TRUE(run.unannounced.empty());
+        if (c.swatch) {
+            evaluateInPreview(swatchModule, edge, sample);
+        } else {
+            EXPECT_TRUE(edge.evaluate(sample).unannounced.empty());
+        }
         for (int i = 0; i < 3; ++i) EXPECT_NEAR(sample.color[i], c.lit[i], 1e-12) << i;
         ASSERT_EQ(rays.calls.size(), c.illuminates);
         for (const RayCall& call : rays.calls) EXPECT_EQ(call.position.z, c.pushedZ);
+        if (c.swatch) {
+            EXPECT_EQ(rays.calls[0].light, scene.item("Key"));
+        }
         EXPECT_EQ(sample.luminosity, c.illuminates > 0 ? 1.0 : 0.25);
         EXPECT_EQ(sample.diffuse, c.illuminates > 0 ? 0.0 : 1.0);
         EXPECT_EQ(sample.transparency, 0.8);

@@ -261,6 +261,33 @@ TEST_F(GlassTest, TheReflectionAndTheRefractionEachLeaveACrossing) {
     EXPECT_EQ(count, 9);
 }
 
+TEST_F(GlassTest, WhileASwatchPaintsEverySampleTakesTheCameraPathUnderTheFirstLight) {
+    Module swatchModule("matter_crossings_module");
+    LoadedShader glass(swatchModule, "VelaMatter_Glass");
+    glass.load(GlassSettings{}.edgeTransparency(0).translucency(1).block());
+    glass.newTime(1, 0.0);
+    RayStubs rays;
+    rays.script.lit = 1;
+    rays.script.lightDirection = {0, 0, 1};
+    rays.script.lightColour = {1, 0.5, 0.25};
+    // No scene object, and a ray from far off the camera: outside a paint, the other rays' path.
+    SampleSpec spec = facingTheCamera(nullptr);
+    spec.raySource = {0, 1, -9};
+    ShadingSample sample = makeSample(spec);
+    evaluateInPreview(swatchModule, glass, sample);
+    // Lit from the front by "Key" alone, at the front and the back point; the ambient added.
+    ASSERT_EQ(rays.calls.size(), 2u);
+    for (const RayCall& call : rays.calls) {
+        EXPECT_EQ(call.function, RayCall::illuminate);
+        EXPECT_EQ(call.light, scene.item("Key"));
+    }
+    const double lit[3] = {0.8 * 1.1, 0.6 * 0.7, 0.4 * 0.65};
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(sample.color[i], lit[i], 1e-6) << i;
+    EXPECT_EQ(sample.luminosity, 1.0);
+    EXPECT_EQ(sample.diffuse, 0.0);
+    EXPECT_EQ(sample.refractiveIndex, 1.0);
+}
+
 TEST_F(GlassTest, AnyOtherRaySeesTheColourTimesTheTransparency) {
     struct Case {
         const char* what;

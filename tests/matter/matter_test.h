@@ -76,11 +76,24 @@ struct MatterTest : ::testing::Test {
     }
 };
 
-// The crossing list of the tests' own module of the material shaders, served as a Global.
+// A Global of the tests' own module of the material shaders; null when it does not serve it.
+template <class Table>
+const Table* testGlobalOf(const Module& module, const char* name) {
+    GlobalServiceRecord record{name, nullptr};
+    module.activate(globalClass, name, 1, StandInHost::globalFunc(), &record);
+    return static_cast<const Table*>(record.data);
+}
+
 inline const MatterCrossings* crossingsOf(const Module& module) {
-    GlobalServiceRecord record{matterCrossingsGlobal, nullptr};
-    module.activate(globalClass, matterCrossingsGlobal, 1, StandInHost::globalFunc(), &record);
-    return static_cast<const MatterCrossings*>(record.data);
+    return testGlobalOf<MatterCrossings>(module, matterCrossingsGlobal);
+}
+
+// Evaluates the sample through the shader while one of its module's preview swatches paints.
+inline void evaluateInPreview(const Module& module, const LoadedShader& shader,
+                              ShadingSample& sample) {
+    const MatterPreview* preview = testGlobalOf<MatterPreview>(module, matterPreviewGlobal);
+    ASSERT_NE(preview, nullptr);
+    preview->evaluateWhilePainting(shader.callbacks().evaluate, shader.instance(), &sample);
 }
 
 // Bytes equal as blocks, shown as such when they differ.

@@ -285,6 +285,32 @@ TEST_F(MetalTest, OutsideTheSceneOrDuringAProbeTheSampleIsLeftAsItCame) {
     }
 }
 
+TEST_F(MetalTest, WhileASwatchPaintsTheReflectionFollowsTheNormalOfAnyObject) {
+    Module swatchModule("matter_crossings_module");
+    LoadedShader metal(swatchModule, "VelaMatter_Metal");
+    metal.newTime(1, 0.0);
+    RayStubs rays;
+    rays.script.traceColour = {0.2, 0.4, 0.6};
+    // No scene object, seen from anywhere, a normal not of unit length: the ray goes along it.
+    SampleSpec spec = seenAtFortyFive(nullptr);
+    spec.worldNormal = {0, 2, 0};
+    spec.raySource = {3, -7, 11};
+    ShadingSample sample = makeSample(spec);
+    evaluateInPreview(swatchModule, metal, sample);
+    ASSERT_EQ(rays.calls.size(), 1u);
+    EXPECT_EQ(rays.calls[0].direction.x, 0.0);
+    EXPECT_EQ(rays.calls[0].direction.y, 2.0);
+    EXPECT_EQ(rays.calls[0].direction.z, 0.0);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(sample.color[i], 0.2 * (i + 1), 1e-7) << i;
+    EXPECT_EQ(sample.mirror, 0.0);
+
+    // After the paint the same sample is outside the scene again: left as it came.
+    ShadingSample later = makeSample(spec);
+    const ShadingSample given = later;
+    metal.evaluate(later);
+    EXPECT_EQ(std::memcmp(&later, &given, sizeof later), 0);
+}
+
 TEST_F(MetalTest, EnvelopesAreAcquiredAndReleasedAlikeAcrossCopies) {
     {
         LoadedShader from(matter, "VelaMatter_Metal");
