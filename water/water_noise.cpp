@@ -155,6 +155,26 @@ float latticeNoise(const Vector& p) {
     return lerp(z.s, lerp(y.s, x00, x10), lerp(y.s, x01, x11));
 }
 
+float latticeNoiseAtWholeY(const Vector& p) {
+    if (!gradientsBuilt) buildGradients();
+    if (!(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))) return 0;
+
+    const Axis x = latticeAxis(p.x), y = latticeAxis(p.y), z = latticeAxis(p.z);
+    const auto wrap = [](int v) { return v & latticeMask; };
+    const int hz[2] = {latticeHashTable[z.cell], latticeHashTable[wrap(z.cell + 1)]};
+    const int hy[2] = {latticeHashTable[wrap(y.cell + hz[0])],
+                       latticeHashTable[wrap(y.cell + hz[1])]};
+    const float fz[2] = {z.f0, z.f1};
+    // The near layer's corners, blended as latticeNoise blends them; its blend in y with the far
+    // layer, lo + 0 (hi - lo), is lo.
+    const auto alongX = [&](int c) {
+        const LatticeGradient& g0 = gradients[latticeHashTable[wrap(x.cell + hy[c])]];
+        const LatticeGradient& g1 = gradients[latticeHashTable[wrap(x.cell + 1 + hy[c])]];
+        return lerp(x.s, dot(g0, x.f0, y.f0, fz[c]), dot(g1, x.f1, y.f0, fz[c]));
+    };
+    return lerp(z.s, alongX(0), alongX(1));
+}
+
 double hashNoise(double a, double b, double c, float u, float v) {
     // frexp gives an infinity no usable exponent, and a NaN's mantissa no integer.
     if (!(allFinite(a, b, c, u) && std::isfinite(v))) return 0;

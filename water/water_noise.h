@@ -31,6 +31,11 @@ const LatticeGradient* latticeGradients();
 // non-finite coordinate gives 0.
 float latticeNoise(const Vector& p);
 
+// latticeNoise(p) for a p.y that is a whole number, bit for bit: the y weight is then 0, so the
+// four corners of the far y layer add exactly nothing, and they are not visited. The ocean's
+// waves and calm patches lie in such layers.
+float latticeNoiseAtWholeY(const Vector& p);
+
 // One of the 1000 values -1, -0.998, ..., 0.998, fixed by the five inputs alone. A non-finite
 // input gives 0.
 double hashNoise(double a, double b, double c, float u, float v);

@@ -72,6 +72,18 @@ TEST(LatticeNoise, WorkedValues) {
     }
 }
 
+TEST(LatticeNoise, AtAWholeNumberYTheFarLayerAddsNothing) {
+    for (double y : {0.0, 3.0, -1.0, 250.0}) {
+        for (int i = 0; i < 200; ++i) {
+            const Vector p(i * 0.731 - 70, y, i * -0.587 + 9.25);
+            EXPECT_EQ(latticeNoiseAtWholeY(p), latticeNoise(p)) << p.x << " " << p.y << " " << p.z;
+        }
+    }
+    EXPECT_EQ(latticeNoiseAtWholeY({2, 0, 5}), 0) << "a lattice point";
+    EXPECT_EQ(latticeNoiseAtWholeY({notANumber, 0, 1}), 0);
+    EXPECT_EQ(latticeNoiseAtWholeY({1.5, 0, infinity}), 0);
+}
+
 TEST(LatticeNoise, ZeroAtLatticePointsAndPeriodic) {
     for (const Vector& p : {Vector(0, 0, 0), Vector(3, 4, 5), Vector(-2, -300, 7)}) {
         EXPECT_EQ(latticeNoise(p), 0.0f);
