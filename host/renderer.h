@@ -50,6 +50,9 @@ struct RenderLog {
     std::uint64_t rays = 0;  // every ray followed: camera, traced, cast and shadow rays
     // The shaders' trace calls in the order made, once keepTraceLog has been asked for.
     std::vector<TraceCall> traces;
+    // Calls of trace, cast and shade that made no ray: a direction of no length or not finite,
+    // or a start that is not finite.
+    std::uint64_t refusedRays = 0;
 };
 
 class Renderer {
@@ -107,7 +110,7 @@ private:
     Ray cameraRay(int x, int y) const;
     const Surface& surfaceOf(int object) const;
 
-    std::optional<Hit> nearest(const Ray& ray);
+    std::optional<Hit> nearest(const Ray& ray, bool cameraRay = false);
     void fillSample(const Hit& hit, const Ray& ray, ShadingSample& sample) const;
     void runShaders(int surface, ShadingSample& sample);
     void checkChanges(ShaderUse& use, const ShadingSample& before, const ShadingSample& after);
