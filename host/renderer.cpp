@@ -76,6 +76,13 @@ bool differs(const ShadingSample& a, const ShadingSample& b, const SampleField& 
     return std::memcmp(pa, pb, field.size) != 0;
 }
 
+// A shader that traces its surface's reflection itself hands the host a mirror of 0, so that the
+// host adds no second reflection, and may do so without announcing the mirror (the Metal shader
+// does); any other unannounced mirror value is a fault.
+bool allowedUnannounced(int flags, const SampleField& field, const ShadingSample& after) {
+    return field.flag == shaderMirror && (flags & shaderTracesRays) != 0 && after.mirror == 0;
+}
+
 // Snell's law at a surface whose normal n faces the incoming unit direction d; a total internal
 // reflection mirrors instead.
 Vector refracted(const Vector& d, const Vector& n, double eta) {
@@ -429,7 +436,7 @@ void Renderer::checkChanges(ShaderUse& use, const ShadingSample& before,
     std::uint32_t bit = 1;
     for (const SampleField& field : sampleFields) {
         if ((use.flags & field.flag) == 0 && (use.reported & bit) == 0 &&
-            differs(before, after, field)) {
+            differs(before, after, field) && !allowedUnannounced(use.flags, field, after)) {
             use.reported |= bit;
             log_.errors.push_back(use.effect->label() + " changed the " + field.name +
                                   " without announcing it in its flags");
@@ -494,7 +501,7 @@ Vector Renderer::hostShading(const ShadingSample& s, const Ray& ray) {
 
 Vector Renderer::traceColour(const Ray& ray, double* distance) {
     if (distance != nullptr) *distance = -1;
-    if (context.depth >= recursionLimit) return scene_.backdrop;
+    if (context.depth >= scene_.rayDepthLimit) return scene_.backdrop;
     const std::optional<Hit> hit = nearest(ray);
     if (!hit) return scene_.backdrop;
     if (distance != nullptr) *distance = hit->distance;
@@ -523,12 +530,51 @@ int Renderer::illuminate(ItemId id, const Vector& position, Vector& direction, V
     } else {
         direction = placed.direction;
     }
-    if (reach != 0) {
-        const double blocked = cast({position, -direction});
-        if (blocked >= 0 && (reach < 0 || blocked < reach - selfHitEpsilon)) return 0;
+    if (reach == 0) {
+        colour = placed.colour;
+        return 1;
     }
-    colour = placed.colour;
+    const std::optional<Vector> filter = shadowFilter({position, -direction}, reach);
+    if (!filter) return 0;
+    colour = times(placed.colour, *filter);
     return 1;
+}
+
+// Along the ray from the lit point to the light (reach away; -1: all the way), every surface
+// met is shaded as that ray's sample, its source the lit point. An opaque one stops the light;
+// a transparent one passes it on, filtered by the colour times the transparency that its shaders
+// left. A surface whose base is opaque and whose shaders announce no transparency is opaque
+// without being shaded. Past the depth limit of surfaces crossed, the light is stopped.
+std::optional<Vector> Renderer::shadowFilter(const Ray& toLight, double reach) {
+    Vector filter(1, 1, 1);
+    Ray segment = toLight;
+    double left = reach;
+    for (int crossed = 0;; ++crossed) {
+        const std::optional<Hit> hit = nearest(segment);
+        if (!hit || (left >= 0 && !(hit->distance < left - selfHitEpsilon))) return filter;
+        const int surface = tracer.objects()[hit->object].item->object.surface;
+        if (!canBeTransparent(surface) || context.depth + crossed >= scene_.rayDepthLimit) {
+            return std::nullopt;
+        }
+        ShadingSample sample;
+        const Context caller = context;
+        context.depth += crossed + 1;
+        fillSample(*hit, toLight, sample);
+        runShaders(surface, sample);
+        context = caller;
+        if (!(sample.transparency > 0)) return std::nullopt;
+        filter = times(filter, vectorOf(sample.color) * sample.transparency);
+        segment.origin = hit->position;
+        if (left >= 0) left -= hit->distance;
+    }
+}
+
+bool Renderer::canBeTransparent(int surface) const {
+    if (scene_.surfaces[surface].transparency > 0) return true;
+    for (const ShaderUse& use : shaders[surface]) {
+        if ((use.flags & shaderTransparency) != 0) return true;
+    }
+    return false;
 }
 
 double Renderer::cast(const Ray& ray) {
@@ -537,7 +583,7 @@ double Renderer::cast(const Ray& ray) {
 }
 
 double Renderer::shade(const Ray& ray, ShadingSample& out) {
-    if (context.depth >= recursionLimit) return -1;
+    if (context.depth >= scene_.rayDepthLimit) return -1;
     const std::optional<Hit> hit = nearest(ray);
     if (!hit) return -1;
     const Context caller = context;

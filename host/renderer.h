@@ -14,8 +14,10 @@
 //   colour = (1 - mirror)(1 - transparency) local + mirror trace(mirrored ray)
 //          + (1 - mirror) transparency trace(ray refracted by the refractive index).
 // Point lights do not fall off; a light with the limited-range flag lights nothing beyond its
-// range. A distant light shines along its own +z. Colours are clamped to 0..1 and rounded only
-// when they go into the byte buffers.
+// range. A distant light shines along its own +z. Shadows: a surface between the point and the
+// light is shaded for that shadow ray, with its shaders, the point as the ray source; if it is
+// left transparent, the light passes, filtered by colour x transparency, else it is stopped.
+// Colours are clamped to 0..1 and rounded only when they go into the byte buffers.
 #pragma once
 
 #include <cstdint>
@@ -42,9 +44,6 @@ struct RenderLog {
 
 class Renderer {
 public:
-    // Rays nest at most this deep: a sample this many rays from the camera traces nothing more.
-    static constexpr int recursionLimit = 8;
-
     // Loads the scene's modules, serves its globals, activates and creates every effect, loads
     // their settings and calls init. Throws ModuleError (a module file) or EffectError (a server
     // missing or refusing, no instance, an unreadable settings file), each naming what failed.
@@ -106,6 +105,10 @@ private:
 
     // The ray functions' work, in world units.
     int illuminate(ItemId light, const Vector& position, Vector& direction, Vector& colour);
+    // What of a light's colour passes the surfaces between a point and the light; none when an
+    // opaque one is in the way.
+    std::optional<Vector> shadowFilter(const Ray& toLight, double reach);
+    bool canBeTransparent(int surface) const;
     double cast(const Ray& ray);
     double shade(const Ray& ray, ShadingSample& out);
 

@@ -391,6 +391,7 @@ Scene parseScene(const std::string& text, const std::string& file) {
     scene.depthBackground =
         static_cast<float>(root["depthBackground"].number(scene.depthBackground));
     scene.strictBuffers = root["strictBuffers"].boolean(false);
+    scene.rayDepthLimit = root["rayDepthLimit"].integer(0, 64, scene.rayDepthLimit);
 
     std::map<std::string, int> surfaceIndex;
     const Field surfaces = root["surfaces"];

@@ -116,6 +116,9 @@ struct Scene {
     Vector ambient{0, 0, 0};       // "LW Light Info" ambient
     float depthBackground = 1e6f;  // the depth buffer where nothing is hit
     bool strictBuffers = false;    // filters get only the buffers their flags ask for
+    // Rays nest at most this deep: a sample this many rays from the camera traces nothing more.
+    // Shaders that trace bundles (blurred metal facing blurred metal) branch at every bounce.
+    int rayDepthLimit = 8;
 
     double timeOf(int frame) const { return frame / framesPerSecond; }
     // Null when the id is no item of this scene.

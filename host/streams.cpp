@@ -70,7 +70,7 @@ int BinaryLoadStream::read(void* data, void* buffer, int count) {
     if (!isUsable(buffer, count)) return 0;
     const std::size_t wanted = static_cast<std::size_t>(count);
     const std::size_t delivered = std::min(wanted, self.block.size() - self.next);
-    std::memcpy(buffer, self.block.data() + self.next, delivered);
+    if (delivered > 0) std::memcpy(buffer, self.block.data() + self.next, delivered);
     std::memset(static_cast<unsigned char*>(buffer) + delivered, 0, wanted - delivered);
     self.next += delivered;
     if (delivered < wanted) self.overrun = true;

@@ -129,6 +129,17 @@ FractalTable* fractalTableCreate(double lacunarity, double H, int octaves) {
     return t.release();
 }
 
+FractalTable* fractalTableCopy(const FractalTable* t) {
+    if (t == nullptr) return nullptr;
+    auto copy = std::make_unique<FractalTable>();
+    copy->count = t->count;
+    copy->weights = std::make_unique<double[]>(t->count);
+    copy->frequencies = std::make_unique<double[]>(t->count);
+    std::copy_n(t->weights.get(), t->count, copy->weights.get());
+    std::copy_n(t->frequencies.get(), t->count, copy->frequencies.get());
+    return copy.release();
+}
+
 void fractalTableFree(FractalTable* t) {
     delete t;
 }

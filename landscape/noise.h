@@ -26,6 +26,8 @@ struct FractalTable {
 
 // A negative count of octaves builds a table of none.
 FractalTable* fractalTableCreate(double lacunarity, double H, int octaves);
+// A table of its own with the same octaves, weights and frequencies; null for null.
+FractalTable* fractalTableCopy(const FractalTable* t);
 // Accepts null.
 void fractalTableFree(FractalTable* t);
 // The weighted octaves of the noise at p; 0 for a table of no octaves or no table at all.

@@ -19,3 +19,14 @@ struct ProbeService {
 
 // The table this module serves.
 extern const ProbeService probeService;
+
+// Whether a probe of the serving module is inside the host's shade call, asked through the host's
+// lookup (use 0) at every call, as the probe-aware shaders ask before anything else: the surface
+// is then shaded only for the prober, and they leave the sample as it came. A host that serves no
+// "VelaTools_Services" has no probe in flight.
+inline bool probeInFlight(GlobalFunc* gf) {
+    if (gf == nullptr) return false;
+    const auto* services =
+        static_cast<const ProbeService*>(gf(velaServicesGlobal, globalTransient));
+    return services != nullptr && services->probeActive();
+}

@@ -37,3 +37,22 @@ struct InstanceCallbacks {
         });
     }
 };
+
+// A shader's two per-frame and per-sample callbacks besides those five: new-time handed to the
+// record's newTime(time) and evaluate to its evaluate(sample), both answering 0 where they answer.
+template <class Record>
+struct ShaderCallbacks : InstanceCallbacks<Record> {
+    static int newTime(void* instance, int /*frame*/, double time) noexcept {
+        return guarded(0, [&] {
+            if (instance != nullptr) InstanceCallbacks<Record>::of(instance).newTime(time);
+            return 0;
+        });
+    }
+    static void evaluate(void* instance, ShadingSample* sample) noexcept {
+        guarded([&] {
+            if (instance != nullptr && sample != nullptr) {
+                InstanceCallbacks<Record>::of(instance).evaluate(*sample);
+            }
+        });
+    }
+};

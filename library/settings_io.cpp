@@ -66,6 +66,62 @@ String readComment(const LoadStream* in, int length) {
     return String(record.data());
 }
 
+// ---- Binary blocks: reading --------------------------------------------------------------------
+
+bool WordReader::word(std::uint32_t& bits) {
+    if (finished) return false;
+    unsigned char bytes[4];
+    if (readRecord(in, bytes, 4) < 4) {
+        finished = true;
+        return false;
+    }
+    bits = std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
+           std::uint32_t{bytes[2]} << 8 | std::uint32_t{bytes[3]};
+    return true;
+}
+
+WordReader& WordReader::operator>>(int& value) {
+    std::uint32_t bits = 0;
+    if (word(bits)) value = static_cast<int>(bits);
+    return *this;
+}
+
+WordReader& WordReader::operator>>(std::int16_t& value) {
+    std::uint32_t bits = 0;
+    if (word(bits)) value = static_cast<std::int16_t>(bits & 0xFFFF);
+    return *this;
+}
+
+WordReader& WordReader::operator>>(std::uint16_t& value) {
+    std::uint32_t bits = 0;
+    if (word(bits)) value = static_cast<std::uint16_t>(bits & 0xFFFF);
+    return *this;
+}
+
+WordReader& WordReader::operator>>(float& value) {
+    std::uint32_t bits = 0;
+    if (word(bits)) value = std::bit_cast<float>(bits);
+    return *this;
+}
+
+WordReader& WordReader::comment(String& text, int length) {
+    if (finished || length <= 0) return *this;
+    std::vector<char> record(static_cast<std::size_t>(length) + 1, '\0');
+    const int delivered = readRecord(in, record.data(), length);
+    // What part of the record came is the block's text; the zeros after it end that text.
+    if (delivered > 0) text = record.data();
+    if (delivered < length) finished = true;
+    return *this;
+}
+
+bool WordReader::flag(bool& present) {
+    int value = 0;
+    *this >> value;
+    if (finished) return false;
+    present = value != 0;
+    return true;
+}
+
 // ---- Text lines: writing ----------------------------------------------------------------------
 
 namespace {

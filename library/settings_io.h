@@ -49,6 +49,44 @@ inline void writeComment(const String& text, int length, const SaveStream* out) 
 // The text of a record of length bytes, up to its first NUL or the record's end.
 String readComment(const LoadStream* in, int length);
 
+// ---- Binary blocks: reading --------------------------------------------------------------------
+
+// Reads a binary block field by field, in the order its save wrote them:
+//
+//     WordReader block(in);
+//     block >> tintMode >> blurring >> samples >> spread;
+//     block.comment(comment, 256);
+//     if (block.flag(present)) envelope.loadWhen(present, in);
+//
+// Once the host delivers less than a whole word the block has ended: that read and every later
+// one leave their targets as they were, so the fields a block cut short does not reach keep what
+// the instance held, and no envelope is read from past its end. A 16-bit field takes the low 16
+// bits of its word.
+class WordReader {
+public:
+    explicit WordReader(const LoadStream* in) : in(in) {}
+
+    WordReader& operator>>(int& value);
+    WordReader& operator>>(std::int16_t& value);
+    WordReader& operator>>(std::uint16_t& value);
+    WordReader& operator>>(float& value);
+    // The text of a comment record of length bytes, up to its first NUL; kept when the block
+    // has ended before it.
+    WordReader& comment(String& text, int length);
+    // Reads an envelope-present word into present (non-zero: 1); answers whether the word was
+    // there, so that the caller leaves the envelope alone when it was not.
+    bool flag(bool& present);
+
+    bool ended() const { return finished; }
+
+private:
+    // The word's four bytes, most significant first; false when the block has ended.
+    bool word(std::uint32_t& bits);
+
+    const LoadStream* in;
+    bool finished = false;
+};
+
 // ---- Decimal numbers --------------------------------------------------------------------------
 
 // The white space a number may follow: blank, tab, line feed, vertical tab, form feed, return.

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,70 @@ TEST(Renderer, LitSphereShadowedFloorAndMirrorPixelsComeOutAsWorkedByHand) {
     EXPECT_EQ(rgba(b.frame, 0, 0), (std::vector<int>{230, 230, 230, 0}));
     EXPECT_FLOAT_EQ(b.frame.depth[b.frame.index(0, 0)], 1e6f);
     EXPECT_TRUE(a.log.errors.empty() && b.log.errors.empty());
+}
+
+TEST(Renderer, ShadowsPassTransparentSurfacesFilteredByWhatTheirShadersLeave) {
+    // The floor point under pixel (2, 3) is (0, -2, 5), lit head-on by a white bulb straight
+    // above it through a thin slab: 0.5 grey in the open. Through a slab of colour (1, 0.5, 0.25)
+    // left half transparent, each of its two faces filters by (0.5, 0.25, 0.125).
+    struct Case {
+        const char* what;
+        double transparency;  // the slab's base
+        json shaders;
+        std::vector<int> floor;
+        bool slabShaded;  // whether the slab's shader ran for the shadow ray
+    };
+    const json passes = {testShader(7, shaderTransparency, actionWrite, {360, 0.5f})};
+    const json silent = {testShader(8, shaderColor, actionRecord)};
+    const Case cases[] = {
+        {"each face of a half-transparent slab tints and halves the light",
+         0.5,
+         json::array(),
+         {32, 8, 2, 255},
+         false},
+        {"an opaque slab stops it", 0, json::array(), {0, 0, 0, 255}, false},
+        {"a shader that leaves the slab half transparent", 0, passes, {32, 8, 2, 255}, true},
+        {"an opaque slab whose shaders announce no transparency is not shaded",
+         0,
+         silent,
+         {0, 0, 0, 255},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestModule test;
+        json scene = smallScene(4, 1.25);
+        scene["surfaces"] = {{{"name", "Floor"}, {"colour", {0.5, 0.5, 0.5}}},
+                             {{"name", "Slab"},
+                              {"colour", {1, 0.5, 0.25}},
+                              {"transparency", c.transparency},
+                              {"shaders", c.shaders}}};
+        add(scene, pointLight("Bulb", {0, 10, 5}, {1, 1, 1}));
+        add(scene, {{"type", "object"},
+                    {"name", "Ground"},
+                    {"shape", "plane"},
+                    {"surface", "Floor"},
+                    {"position", {0, -2, 0}}});
+        add(scene, {{"type", "object"},
+                    {"name", "Slab"},
+                    {"shape", "box"},
+                    {"surface", "Slab"},
+                    {"size", {1, 0.1, 1}},
+                    {"position", {0, 3, 5}}});
+        const Rendered rendered = render(scene);
+        EXPECT_EQ(rgba(rendered.frame, 2, 3), c.floor);
+        EXPECT_TRUE(rendered.log.errors.empty());
+        // Shaded for the shadow ray, the slab's sample has the lit point as its ray source.
+        bool shadedFromTheFloor = false;
+        for (int tag : {7, 8}) {
+            for (const ShadingSample* s : test.samplesOf(tag)) {
+                shadedFromTheFloor |=
+                    std::abs(s->raySource[0]) < 1e-9 && std::abs(s->raySource[1] + 2) < 1e-9 &&
+                    std::abs(s->raySource[2] - 5) < 1e-9 && s->pixelX == 2 && s->pixelY == 3;
+            }
+        }
+        EXPECT_EQ(shadedFromTheFloor, c.slabShaded);
+    }
 }
 
 // ---- The sample, the chain and the call order
@@ -325,17 +390,31 @@ TEST(Renderer, RayFunctionsAnswerNothingForADirectionOfNoLength) {
     EXPECT_EQ(r.shadeAlong, -1);
 }
 
-TEST(Renderer, NestedTracesEndAtTheRecursionLimit) {
-    TestModule test;
-    // Inside a sphere, a shader that traces back to where its ray came from meets itself again.
-    json scene = smallScene(1, 1);
-    scene["surfaces"] = {
-        {{"name", "Inside"}, {"shaders", {testShader(1, shaderTracesRays, actionTraceBack)}}}};
-    add(scene, sphere("Room", "Inside", {0, 0, 0}, 10));
-    render(scene);
-    // The camera's sample and one per nested trace, then the last trace finds no more.
-    EXPECT_EQ(test.log->deepestNesting, Renderer::recursionLimit + 1);
-    EXPECT_EQ(test.log->deepestTrace, -1);
+TEST(Renderer, NestedTracesEndAtTheScenesDepthLimit) {
+    struct Case {
+        const char* what;
+        std::optional<int> limit;  // the scene's rayDepthLimit, when it gives one
+        int deepest;
+    };
+    const Case cases[] = {{"the default", std::nullopt, Scene{}.rayDepthLimit + 1},
+                          {"a limit of 2", 2, 3},
+                          {"a limit of 0: camera samples trace nothing", 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestModule test;
+        // Inside a sphere, a shader that traces back to where its ray came from meets itself
+        // again.
+        json scene = smallScene(1, 1);
+        if (c.limit) scene["rayDepthLimit"] = *c.limit;
+        scene["surfaces"] = {
+            {{"name", "Inside"}, {"shaders", {testShader(1, shaderTracesRays, actionTraceBack)}}}};
+        add(scene, sphere("Room", "Inside", {0, 0, 0}, 10));
+        render(scene);
+        // The camera's sample and one per nested trace, then the last trace finds no more.
+        EXPECT_EQ(test.log->deepestNesting, c.deepest);
+        EXPECT_EQ(test.log->deepestTrace, -1);
+    }
+    EXPECT_EQ(Scene{}.rayDepthLimit, 8);
 }
 
 // ---- Unannounced changes ------------------------------------------------------------------------
@@ -358,13 +437,30 @@ TEST(Renderer, AFieldChangedWithoutItsFlagIsAnErrorAndTheAllowedChangesAreNot) {
         {"the shade function cleared", 0, actionClearShade, {}, nullptr},
         {"the world position moved and put back", 0, actionMoveAndRestorePosition, {}, nullptr},
         {"the world position moved", 0x4FF, actionWrite, {40, 9}, "world position"},
+        {"mirror 0 from a shader that traces its reflection",
+         shaderColor | shaderTracesRays,
+         actionWrite,
+         {352, 0},
+         nullptr},
+        {"mirror 0 from a shader that traces nothing",
+         shaderColor,
+         actionWrite,
+         {352, 0},
+         "mirror"},
+        {"another mirror from a shader that traces",
+         shaderTracesRays,
+         actionWrite,
+         {352, 0.5f},
+         "mirror"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TestModule test;
         json scene = smallScene(2, 1);
-        scene["surfaces"] = {
-            {{"name", "Ball"}, {"shaders", {testShader(1, c.flags, c.action, c.parameters)}}}};
+        // A little mirror, so that writing a mirror of 0 is a change.
+        scene["surfaces"] = {{{"name", "Ball"},
+                              {"mirror", 0.25},
+                              {"shaders", {testShader(1, c.flags, c.action, c.parameters)}}}};
         add(scene, sphere("Ball", "Ball", {0, 0, 3}, 2));
         const Rendered rendered = render(scene);
         if (c.error == nullptr) {

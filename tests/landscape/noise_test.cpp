@@ -87,6 +87,26 @@ TEST(FractalTable, WeightsAreDividedByTheSumOfTheirSquares) {
     EXPECT_DOUBLE_EQ(t->weights[2], 0.19047619047619047);
 }
 
+TEST(FractalTable, ACopyHasItsOwnOctavesAndSumsAlike) {
+    FractalTable* t = fractalTableCreate(2.0, 1.0, 4);
+    FractalTable* copy = fractalTableCopy(t);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->count, 4);
+    EXPECT_NE(copy->weights.get(), t->weights.get());
+    EXPECT_NE(copy->frequencies.get(), t->frequencies.get());
+    const Vector p(0.37, -1.21, 2.5);
+    const double sum = fractalSum(t, p);
+    fractalTableFree(t);  // the copy outlives its source
+    EXPECT_EQ(fractalSum(copy, p), sum);
+    fractalTableFree(copy);
+    EXPECT_EQ(fractalTableCopy(nullptr), nullptr);
+    FractalTable* none = fractalTableCreate(2.0, 1.0, 0);
+    FractalTable* noneCopy = fractalTableCopy(none);
+    EXPECT_EQ(noneCopy->count, 0);
+    fractalTableFree(none);
+    fractalTableFree(noneCopy);
+}
+
 TEST(FractalSum, WorkedValue) {
     // As the Landscape shader builds it for a roughness of 0.5.
     FractalTable* t = fractalTableCreate(2, (1 - 0.5) * 2, 10);

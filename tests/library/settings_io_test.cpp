@@ -5,6 +5,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -95,6 +96,58 @@ TEST(Settings, ACommentRecordWithoutNulEndsAtTheRecordsEnd) {
 }
 
 // ---- Text lines: writing ----------------------------------------------------------------------
+
+TEST(Settings, AWordReaderTakesFieldsInOrderAndKeepsThoseABlockCutShortDoesNotReach) {
+    BinarySaveStream out;
+    writeWord(0x12345678u, out.record());  // a 16-bit field takes 0x5678
+    writeWord(0xFFFF8001u, out.record());  // unsigned: 0x8001
+    writeWord(0xFFFFFFFEu, out.record());  // signed 16 bits: -2
+    writeWord(2.5f, out.record());
+    writeWord(7, out.record());  // an envelope-present word
+    writeComment("kept", 8, out.record());
+    const Bytes whole = out.bytes();
+
+    struct Case {
+        const char* what;
+        std::size_t length;  // bytes of the block the host delivers
+        std::int16_t low;
+        std::uint16_t unsignedLow;
+        std::int16_t negative;
+        float value;
+        bool flagThere;
+        const char* comment;
+    };
+    // Targets start as 11, 22, 33, 4.0, no flag and "old".
+    const Case cases[] = {
+        {"the whole block", whole.size(), 0x5678, 0x8001, -2, 2.5f, true, "kept"},
+        {"a comment record cut short gives what came", whole.size() - 4, 0x5678, 0x8001, -2, 2.5f,
+         true, "kept"},
+        {"ends before the comment", 20, 0x5678, 0x8001, -2, 2.5f, true, "old"},
+        {"ends inside the flag word", 18, 0x5678, 0x8001, -2, 2.5f, false, "old"},
+        {"ends after two words", 8, 0x5678, 0x8001, 33, 4.0f, false, "old"},
+        {"delivers nothing", 0, 11, 22, 33, 4.0f, false, "old"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BinaryLoadStream in(Bytes(whole.begin(), whole.begin() + c.length));
+        WordReader block(in.record());
+        std::int16_t low = 11, negative = 33;
+        std::uint16_t unsignedLow = 22;
+        float value = 4.0f;
+        String comment("old");
+        bool present = false;
+        block >> low >> unsignedLow >> negative >> value;
+        EXPECT_EQ(block.flag(present), c.flagThere);
+        block.comment(comment, 8);
+        EXPECT_EQ(low, c.low);
+        EXPECT_EQ(unsignedLow, c.unsignedLow);
+        EXPECT_EQ(negative, c.negative);
+        EXPECT_EQ(value, c.value);
+        EXPECT_EQ(present, c.flagThere);  // a word of 7 is present
+        EXPECT_STREQ(comment.data(), c.comment);
+        EXPECT_EQ(block.ended(), c.length < whole.size());
+    }
+}
 
 TEST(Settings, FloatsPrintAsGWithAThreeDigitExponent) {
     const struct {
