@@ -3,32 +3,15 @@
 // to a frame.
 #include <benchmark/benchmark.h>
 
-#include <string>
-
+#include "bench/demo_render.h"
 #include "bench/ratio_reporter.h"
-#include "host/renderer.h"
-#include "host/scene.h"
-#include "host/stand_in_host.h"
 
 namespace {
 
-Scene demoScene(bool withBeams) {
-    Scene scene = loadScene(std::string(VELA_EXAMPLES_DIR) + "/fog_beams.json");
-    scene.width = 640;
-    scene.height = 480;
-    if (!withBeams) scene.pixelFilters.clear();
-    return scene;
-}
-
 void renderDemo(benchmark::State& state, bool withBeams) {
-    const Scene scene = demoScene(withBeams);
-    StandInHost host;
-    Renderer renderer(scene, host);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(renderer.renderFrame(scene.firstFrame));
-    }
-    state.counters["pixels/s"] = benchmark::Counter(double(scene.width) * scene.height,
-                                                    benchmark::Counter::kIsIterationInvariantRate);
+    Scene scene = demoScene("fog_beams.json");
+    if (!withBeams) scene.pixelFilters.clear();
+    renderDemoFrames(state, scene);
 }
 
 void demoWithoutBeams(benchmark::State& state) {

@@ -11,12 +11,10 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <string>
 #include <vector>
 
+#include "bench/frame_heap.h"
 #include "host/filter_passes.h"
 #include "host/loader.h"
 #include "host/stand_in_host.h"
@@ -280,13 +278,7 @@ BENCHMARK(glareStraightforward)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef __GLIBC__
-    // Freed frames go back to the heap, not to the system: otherwise every run pays for the first
-    // touch of fresh pages for its buffers and the host's, and that, not the filter, is what the
-    // times would show.
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-#endif
+    keepFreedFramesInTheHeap();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

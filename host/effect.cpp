@@ -68,6 +68,20 @@ void Effect::load(const std::string& path, StreamMode mode,
     }
 }
 
+bool Effect::save(const std::string& path, StreamMode mode) const {
+    if (handle == nullptr || table.shader.save == nullptr) return false;
+    const auto saveTo = [&](auto stream) {
+        table.shader.save(handle, stream.record());
+        stream.saveTo(path);
+    };
+    if (mode == streamText) {
+        saveTo(TextSaveStream());
+    } else {
+        saveTo(BinarySaveStream());
+    }
+    return true;
+}
+
 // Shaders and pixel filters share the slots before evaluate.
 int Effect::init() {
     const bool hasInit =

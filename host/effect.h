@@ -32,6 +32,10 @@ public:
     // std::runtime_error when the file cannot be read or the effect loads fewer envelopes.
     void load(const std::string& path, StreamMode mode,
               const std::vector<std::vector<EnvelopeChannel>>& envelopes = {});
+    // Saves the instance's settings block to a file as the host's stream of that mode received
+    // it; false when the effect has no save slot. Throws std::runtime_error when the file cannot
+    // be written.
+    bool save(const std::string& path, StreamMode mode) const;
     // Shaders and pixel filters only; the others have no such slots.
     int init();
     void cleanup();

@@ -1,7 +1,5 @@
 #include "host/scene.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -10,6 +8,7 @@
 #include <limits>
 #include <map>
 
+#include "host/json_field.h"
 #include "host/paths.h"
 
 using nlohmann::json;
@@ -39,114 +38,6 @@ constexpr std::uintptr_t itemIdStep = 0x10;
 ItemId itemIdOf(std::size_t index) {
     return reinterpret_cast<ItemId>(firstItemId + itemIdStep * index);
 }
-
-// ---- Reading fields, with the field's path kept for the message --------------------------------
-
-class Field {
-public:
-    Field(const json& value, std::string path, const std::string& file)
-        : value(value), path(std::move(path)), file(file) {}
-
-    [[noreturn]] void fail(const std::string& expected) const {
-        throw SceneError(file + ": " + (path.empty() ? "the scene" : path) + ": expected " +
-                         expected);
-    }
-
-    const json& get() const { return value; }
-    const std::string& name() const { return path; }
-    bool has(const char* key) const { return value.is_object() && value.contains(key); }
-
-    Field operator[](const char* key) const {
-        static const json absent;
-        return {has(key) ? value.at(key) : absent, path.empty() ? key : path + "." + key, file};
-    }
-    // An int, not a size_t, so that a literal 0 picks this one and not the key.
-    Field operator[](int i) const { return at(static_cast<std::size_t>(i)); }
-    Field operator[](std::size_t i) const { return at(i); }
-    Field at(std::size_t i) const {
-        return {value.at(i), path + "[" + std::to_string(i) + "]", file};
-    }
-    bool present() const { return !value.is_null(); }
-
-    void object() const {
-        if (!value.is_object()) fail("an object");
-    }
-    std::size_t array() const {
-        if (!value.is_array()) fail("an array");
-        return value.size();
-    }
-    // An absent list is an empty one.
-    std::size_t optionalArray() const { return present() ? array() : 0; }
-
-    double number() const {
-        if (!value.is_number()) fail("a number");
-        const double x = value.get<double>();
-        if (!std::isfinite(x)) fail("a finite number");
-        return x;
-    }
-    double number(double fallback) const { return present() ? number() : fallback; }
-    double positive(double fallback) const {
-        const double x = number(fallback);
-        if (!(x > 0)) fail("a number above 0");
-        return x;
-    }
-    double unit(double fallback) const {
-        const double x = number(fallback);
-        if (x < 0 || x > 1) fail("a number from 0 to 1");
-        return x;
-    }
-    int integer(int lowest, int highest) const {
-        if (!value.is_number_integer()) fail("a whole number");
-        const auto i = value.get<long long>();
-        if (i < lowest || i > highest) {
-            fail("a whole number from " + std::to_string(lowest) + " to " +
-                 std::to_string(highest));
-        }
-        return static_cast<int>(i);
-    }
-    int integer(int lowest, int highest, int fallback) const {
-        return present() ? integer(lowest, highest) : fallback;
-    }
-    bool boolean(bool fallback) const {
-        if (!present()) return fallback;
-        if (!value.is_boolean()) fail("true or false");
-        return value.get<bool>();
-    }
-    std::string text() const {
-        if (!value.is_string() || value.get<std::string>().empty()) fail("a non-empty text");
-        return value.get<std::string>();
-    }
-    std::string text(const std::string& fallback) const { return present() ? text() : fallback; }
-    // One of the given words; the first is the default when the field is absent.
-    int choice(std::initializer_list<const char*> words) const {
-        if (!present()) return 0;
-        int index = 0;
-        if (value.is_string()) {
-            for (const char* word : words) {
-                if (value.get<std::string>() == word) return index;
-                ++index;
-            }
-        }
-        std::string list;
-        for (const char* word : words)
-            list += (list.empty() ? "\"" : ", \"") + std::string(word) + "\"";
-        fail("one of " + list);
-    }
-    std::array<double, 3> triple() const {
-        if (!value.is_array() || value.size() != 3) fail("an array of three numbers");
-        return {(*this)[0].number(), (*this)[1].number(), (*this)[2].number()};
-    }
-    Vector vector(const Vector& fallback) const {
-        if (!present()) return fallback;
-        const auto v = triple();
-        return {v[0], v[1], v[2]};
-    }
-
-private:
-    const json& value;
-    std::string path;
-    const std::string& file;
-};
 
 // A constant [x, y, z] (or a number, for one channel), or {"keys": [{"frame": f, "value": v}]}.
 template <int N>
@@ -179,28 +70,6 @@ Keyed<N> keyed(const Field& field, const std::array<double, N>& fallback, double
         result.keys.push_back({0, valueOf(field)});
     }
     return result;
-}
-
-// One channel as [time, value] keys, time in seconds.
-EnvelopeChannel channelKeys(const Field& field) {
-    EnvelopeChannel channel;
-    for (std::size_t k = 0; k < field.array(); ++k) {
-        const Field key = field[k];
-        if (key.array() != 2) key.fail("a key [time, value]");
-        channel.push_back({key[0].number(), key[1].number()});
-    }
-    return channel;
-}
-
-// An envelope: its one channel's keys, or {"channels": [keys, ...]}.
-std::vector<EnvelopeChannel> envelopeKeys(const Field& field) {
-    if (field.get().is_array()) return {channelKeys(field)};
-    field.object();
-    std::vector<EnvelopeChannel> channels;
-    const Field list = field["channels"];
-    for (std::size_t c = 0; c < list.array(); ++c) channels.push_back(channelKeys(list[c]));
-    if (channels.empty()) list.fail("at least one channel");
-    return channels;
 }
 
 EffectUse effectUse(const Field& field, int defaultVersion,
@@ -361,13 +230,8 @@ std::string Scene::pathOf(const std::string& named) const {
     return slash == std::string::npos ? named : file.substr(0, slash + 1) + named;
 }
 
-Scene parseScene(const std::string& text, const std::string& file) {
-    json document;
-    try {
-        document = json::parse(text);
-    } catch (const json::parse_error& failure) {
-        throw SceneError(file + ": not JSON (" + failure.what() + ")");
-    }
+namespace {
+Scene readScene(const json& document, const std::string& file) {
     Scene scene;
     scene.file = file;
     const Field root(document, "", scene.file);
@@ -434,6 +298,15 @@ Scene parseScene(const std::string& text, const std::string& file) {
     scene.pixelFilters = effectList(root["pixelFilters"], pixelFilterVersion, scene.modules);
     scene.imageFilters = effectList(root["imageFilters"], imageFilterVersion, scene.modules);
     return scene;
+}
+}  // namespace
+
+Scene parseScene(const std::string& text, const std::string& file) {
+    try {
+        return readScene(parseJson(text, file), file);
+    } catch (const FieldError& fault) {
+        throw SceneError(fault.what());
+    }
 }
 
 Scene loadScene(const std::string& path) {

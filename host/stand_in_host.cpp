@@ -22,6 +22,7 @@ StandInHost::StandInHost() : previous(currentHost) {
     globals.provide(infoMessagesGlobal, MessageLog::table());
     globals.provide(envelopeHandlerGlobal, EnvelopeHandler::table());
     globals.provide(imageListGlobal, ImageList::table());
+    globals.provide(panelServicesGlobal, PanelServices::table());
 }
 
 StandInHost::~StandInHost() {
@@ -39,7 +40,9 @@ StandInHost& StandInHost::current() {
     return *currentHost;
 }
 
-GlobalFunc* StandInHost::globalFunc() { return lookupGlobal; }
+GlobalFunc* StandInHost::globalFunc() {
+    return lookupGlobal;
+}
 
 void StandInHost::serveGlobalsOf(const Module& module, bool replacing) {
     for (const ServerEntry& server : module.servers()) {

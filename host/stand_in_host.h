@@ -11,6 +11,7 @@
 #include "host/globals.h"
 #include "host/images.h"
 #include "host/loader.h"
+#include "host/panels.h"
 
 class StandInHost {
 public:
@@ -31,6 +32,8 @@ public:
     EnvelopeHandler envelopes;
     // "LW Image List". Entries a module loaded and never cleared are reported when the host ends.
     ImageList images;
+    // "LWPanelServices": panels, their controls and pictures, played by a panel script.
+    PanelServices panels;
 
     // Globals that modules serve ("VelaTools_Services"): each name is answered by the Global
     // server of the first loaded module that answers it, for as long as that module stays

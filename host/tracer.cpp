@@ -1,6 +1,7 @@
 #include "host/tracer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -79,20 +80,35 @@ LocalHit box(const Vector& o, const Vector& d, const Vector& size) {
 
 // ---- Triangles of a grid, in world coordinates --------------------------------------------------
 
-double triangle(const Tracer::Triangle& tri, const Ray& ray) {
+// The distance along the ray, and where the hit lies between the corners: a + u (b - a) + v (c -
+// a).
+struct TriangleHit {
+    double t = none;
+    double u = 0, v = 0;
+};
+
+TriangleHit triangle(const Tracer::Triangle& tri, const Ray& ray) {
     const Vector e1 = tri.b - tri.a, e2 = tri.c - tri.a;
     const Vector p = cross(ray.direction, e2);
     const double det = e1.dot(p);
-    if (std::abs(det) < 1e-15) return none;
+    if (std::abs(det) < 1e-15) return {};
     const double inv = 1 / det;
     const Vector s = ray.origin - tri.a;
     const double u = s.dot(p) * inv;
-    if (u < 0 || u > 1) return none;
+    if (u < 0 || u > 1) return {};
     const Vector q = cross(s, e1);
     const double v = ray.direction.dot(q) * inv;
-    if (v < 0 || u + v > 1) return none;
+    if (v < 0 || u + v > 1) return {};
     const double t = e2.dot(q) * inv;
-    return t > selfHitEpsilon ? t : none;
+    return t > selfHitEpsilon ? TriangleHit{t, u, v} : TriangleHit{};
+}
+
+// The corners' normals blended at the hit; where they cancel (a mesh folded on itself), the face's.
+Vector smoothNormal(const Tracer::Triangle& tri, const TriangleHit& hit) {
+    Vector n = tri.normalA * (1 - hit.u - hit.v) + tri.normalB * hit.u + tri.normalC * hit.v;
+    const double length = n.length();
+    if (length > 0) return n * (1 / length);
+    return unit(cross(tri.b - tri.a, tri.c - tri.a));
 }
 
 // inverse holds 1 / the ray's direction per axis, worked out once per ray rather than per box.
@@ -153,7 +169,7 @@ void build(std::vector<Node>& nodes, std::vector<Tracer::Triangle>& triangles, i
     build(nodes, triangles, children + 1);
 }
 
-// The nearest triangle of a grid, as a distance and its face normal.
+// The nearest triangle of a grid, as a distance and the smooth normal there.
 LocalHit mesh(const Tracer::PlacedObject& object, const Ray& ray) {
     LocalHit best;
     if (object.nodes.empty()) return best;
@@ -170,11 +186,8 @@ LocalHit mesh(const Tracer::PlacedObject& object, const Ray& ray) {
             continue;
         }
         for (int i = node.first; i < node.first + node.count; ++i) {
-            const double t = triangle(object.triangles[i], ray);
-            if (t < best.t) {
-                const auto& tri = object.triangles[i];
-                best = {t, unit(cross(tri.b - tri.a, tri.c - tri.a))};
-            }
+            const TriangleHit hit = triangle(object.triangles[i], ray);
+            if (hit.t < best.t) best = {hit.t, smoothNormal(object.triangles[i], hit)};
         }
     }
     return best;
@@ -236,12 +249,34 @@ void Tracer::setGrid(int index, const std::vector<Vector>& points) {
     object.triangles.clear();
     object.nodes.clear();
     if (points.size() != std::size_t(nx + 1) * (nz + 1)) return;
-    auto at = [&](int i, int j) { return points[std::size_t(j) * (nx + 1) + i]; };
+    const auto pointAt = [&](int i, int j) { return std::size_t(j) * (nx + 1) + i; };
+    // Wound so that a flat grid faces +y.
+    const auto corners = [&](int i, int j, int second) -> std::array<std::size_t, 3> {
+        if (second == 0) return {pointAt(i, j), pointAt(i, j + 1), pointAt(i + 1, j)};
+        return {pointAt(i + 1, j + 1), pointAt(i + 1, j), pointAt(i, j + 1)};
+    };
+    // Each point's normal: the sum of its triangles' unnormalised face normals, so larger faces
+    // weigh more.
+    std::vector<Vector> normals(points.size());
     for (int j = 0; j < nz; ++j) {
         for (int i = 0; i < nx; ++i) {
-            // Wound so that a flat grid faces +y.
-            object.triangles.push_back({at(i, j), at(i, j + 1), at(i + 1, j)});
-            object.triangles.push_back({at(i + 1, j + 1), at(i + 1, j), at(i, j + 1)});
+            for (int second = 0; second < 2; ++second) {
+                const auto [a, b, c] = corners(i, j, second);
+                const Vector face = cross(points[b] - points[a], points[c] - points[a]);
+                normals[a] += face;
+                normals[b] += face;
+                normals[c] += face;
+            }
+        }
+    }
+    for (Vector& n : normals) n.normalize();
+    for (int j = 0; j < nz; ++j) {
+        for (int i = 0; i < nx; ++i) {
+            for (int second = 0; second < 2; ++second) {
+                const auto [a, b, c] = corners(i, j, second);
+                object.triangles.push_back(
+                    {points[a], points[b], points[c], normals[a], normals[b], normals[c]});
+            }
         }
     }
     object.nodes.push_back({{}, {}, 0, static_cast<int>(object.triangles.size())});

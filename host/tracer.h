@@ -8,7 +8,8 @@
 //   box     centred on the origin, edges along the axes;
 //   card    an upright quad in z = 0, centred on the origin, facing -z (towards a camera behind);
 //   grid    a mesh of points over y = 0, centred on the origin, facing +y, which a displacement
-//           may move before the frame is shaded.
+//           may move before the frame is shaded. Its normals are smooth: each point's is the
+//           area-weighted mean of its triangles' faces, blended across each triangle.
 #pragma once
 
 #include <optional>
@@ -48,6 +49,7 @@ class Tracer {
 public:
     struct Triangle {
         Vector a, b, c;
+        Vector normalA, normalB, normalC;  // unit, at the corners
     };
     struct PlacedObject {
         const Item* item = nullptr;

@@ -1,7 +1,7 @@
 // The five callbacks every effect with an instance record of its own fills alike: the record is
 // made from the module's GlobalFunc, destroyed as itself, and copied, loaded and saved through its
-// copyFrom, load and save. A null instance or stream leaves everything as it is and answers 0,
-// and an exception ends here, as at every callback.
+// copyFrom, load and save (or other members of those shapes). A null instance or stream leaves
+// everything as it is and answers 0, and an exception ends here, as at every callback.
 #pragma once
 
 #include "library/boundary.h"
@@ -25,14 +25,25 @@ struct InstanceCallbacks {
         });
     }
     static int load(void* instance, const LoadStream* in) noexcept {
+        return loadWith<&Record::load>(instance, in);
+    }
+    static int save(void* instance, const SaveStream* out) noexcept {
+        return saveWith<&Record::save>(instance, out);
+    }
+
+    // The same through another member, for a record that keeps its settings in more than one
+    // form of block.
+    template <void (Record::*read)(const LoadStream*)>
+    static int loadWith(void* instance, const LoadStream* in) noexcept {
         return guarded(0, [&] {
-            if (instance != nullptr && in != nullptr) of(instance).load(in);
+            if (instance != nullptr && in != nullptr) (of(instance).*read)(in);
             return 0;
         });
     }
-    static int save(void* instance, const SaveStream* out) noexcept {
+    template <void (Record::*write)(const SaveStream*) const>
+    static int saveWith(void* instance, const SaveStream* out) noexcept {
         return guarded(0, [&] {
-            if (instance != nullptr && out != nullptr) of(instance).save(out);
+            if (instance != nullptr && out != nullptr) (of(instance).*write)(out);
             return 0;
         });
     }

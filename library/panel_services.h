@@ -76,8 +76,8 @@ enum ControlTag : int {
     controlDrawCallback = 13,   // void (*)(HostControl*, void* data, int mode)
     controlEventCallback = 14,  // void (*)(HostControl*, void* data)
     controlUserData = 16,
-    controlPanel = 17,
-    controlPanelFuncs = 18
+    controlPanelHandle = 17,
+    controlPanelServices = 18
 };
 
 enum DrawMode : int { drawErase = 0, drawNormal = 1, drawGhosted = 2, drawRefresh = 3 };
@@ -94,17 +94,17 @@ using ControlEventFunc = void(HostControl* control, void* data);
 // ---- Control descriptors ----------------------------------------------------------------------
 
 enum ControlDescType : int {
-    descText = 1,      // "EditControl", "FileControl", "InfoControl"
-    descPlain = 2,     // "ButtonControl", "NumControl"
-    descFloat = 3,     // "FloatControl"
-    descRGB = 5,       // "MiniRGBControl"
-    descVector = 6,    // "FVecControl"
-    descBool = 8,      // "BoolControl", "BoolButtonControl"
-    descChoice = 9,    // "ChoiceControl", "PopupControl"
-    descRange = 15,    // "PercentControl", "MiniSliderControl", "SliderControl", "OpenGLControl"
+    descText = 1,       // "EditControl", "FileControl", "InfoControl"
+    descPlain = 2,      // "ButtonControl", "NumControl"
+    descFloat = 3,      // "FloatControl"
+    descRGB = 5,        // "MiniRGBControl"
+    descVector = 6,     // "FVecControl"
+    descBool = 8,       // "BoolControl", "BoolButtonControl"
+    descChoice = 9,     // "ChoiceControl", "PopupControl"
+    descRange = 15,     // "PercentControl", "MiniSliderControl", "SliderControl", "OpenGLControl"
     descItemList = 16,  // "LWListControl"
-    descListBox = 18,  // "ListBoxControl", "CustomPopupControl"
-    descArea = 19      // "AreaControl"
+    descListBox = 18,   // "ListBoxControl", "CustomPopupControl"
+    descArea = 19       // "AreaControl"
 };
 
 struct TextDesc {
@@ -191,15 +191,21 @@ enum PanelTag : int {
     panelCloseCallback = 10,
     panelTitle = 11,
     panelUserData = 12,
-    panelKeyCallback = 13,    // void (*)(PanelId, void* data, int key)
+    panelKeyCallback = 13,          // void (*)(PanelId, void* data, int key)
     panelMouseButtonCallback = 15,  // void (*)(PanelId, void* data, int code, int x, int y)
     panelMouseMoveCallback = 16,
-    panelQuery18 = 18,        // a value only the host gives meaning to
-    panelResult = 19,         // after close: 0 cancelled
-    panelKeyQualifiers = 22   // bit value 2: shift held
+    panelQuery18 = 18,       // a value only the host gives meaning to
+    panelResult = 19,        // after close: 0 cancelled
+    panelKeyQualifiers = 22  // bit value 2: shift held
 };
 
 constexpr int qualifierShift = 2;
+
+// The panel's callbacks, each handed the panel and its user data (tag 12).
+using PanelDrawFunc = void(PanelId panel, void* data, int mode);                 // tag 7
+using PanelEventFunc = void(PanelId panel, void* data);                          // tags 8, 9 and 10
+using PanelKeyFunc = void(PanelId panel, void* data, int key);                   // tag 13
+using PanelMouseFunc = void(PanelId panel, void* data, int code, int x, int y);  // 15 and 16
 
 // Effect panels open with this and read non-zero as OK.
 constexpr int panelOpenBlocking = 3;

@@ -37,14 +37,21 @@ void headingPitch(float x, float y, float z, float* h, float* p);
 
 // ---- Image filters ----------------------------------------------------------------------------
 
+// Whether an image filter's pass also reads the special buffer, for the filters whose flags ask
+// for it.
+enum class SpecialRow { notRead, read };
+
 // The one pass of an image filter that works pixel by pixel, in the order every such filter
 // keeps: the monitor (when there is one) is initialised with the height; for each row from the
-// top the red, green, blue and alpha rows are fetched, each pixel's colour goes through
-// recolour(const unsigned char in[3], unsigned char out[3]) and is set with setRGB, its alpha
-// is set unchanged; after each row that is a multiple of 10 the monitor steps 10 (so 3 steps for
-// 25 rows); done at the end. A row the host cannot give is left as it is.
-template <class Recolour>
+// top the red, green, blue and alpha rows are fetched (and with SpecialRow::read the special
+// row after them), each pixel's colour goes through recolour(const unsigned char in[3],
+// unsigned char out[3]) (with the special row recolour(in, special, out), special the pixel's
+// byte of it) and is set with setRGB, its alpha is set unchanged; after each row that is a
+// multiple of 10 the monitor steps 10 (so 3 steps for 25 rows); done at the end. A row the host
+// cannot give is left as it is.
+template <SpecialRow special = SpecialRow::notRead, class Recolour>
 void mapEveryPixel(const FilterFrame& frame, Recolour&& recolour) {
+    constexpr bool readsSpecial = special == SpecialRow::read;
     ProgressMonitor* monitor = frame.monitor;
     if (monitor != nullptr) monitor->init(monitor->data, frame.height);
     for (int y = 0; y < frame.height; ++y) {
@@ -52,11 +59,17 @@ void mapEveryPixel(const FilterFrame& frame, Recolour&& recolour) {
         const unsigned char* green = frame.row(bufferGreen, y);
         const unsigned char* blue = frame.row(bufferBlue, y);
         const unsigned char* alpha = frame.row(bufferAlpha, y);
-        if (red != nullptr && green != nullptr && blue != nullptr && alpha != nullptr) {
+        const unsigned char* specialRow = readsSpecial ? frame.row(bufferSpecial, y) : nullptr;
+        if (red != nullptr && green != nullptr && blue != nullptr && alpha != nullptr &&
+            (!readsSpecial || specialRow != nullptr)) {
             for (int x = 0; x < frame.width; ++x) {
                 const unsigned char in[3] = {red[x], green[x], blue[x]};
                 unsigned char out[3];
-                recolour(in, out);
+                if constexpr (readsSpecial) {
+                    recolour(in, specialRow[x], out);
+                } else {
+                    recolour(in, out);
+                }
                 frame.setRGB(x, y, out);
                 frame.setAlpha(x, y, alpha[x]);
             }

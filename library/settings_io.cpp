@@ -114,6 +114,17 @@ WordReader& WordReader::comment(String& text, int length) {
     return *this;
 }
 
+bool WordReader::bytes(unsigned char* out, int count) {
+    if (finished || count <= 0) return false;
+    std::vector<unsigned char> record(static_cast<std::size_t>(count), 0);
+    if (readRecord(in, record.data(), count) < count) {
+        finished = true;
+        return false;
+    }
+    std::copy(record.begin(), record.end(), out);
+    return true;
+}
+
 bool WordReader::flag(bool& present) {
     int value = 0;
     *this >> value;
@@ -198,8 +209,9 @@ void LineWriter::send(int length) {
     pending.clear();
 }
 
-void LineWriter::sendUnterminated() {
-    out->write(out->data, pending.data(), static_cast<int>(pending.size()));
+void LineWriter::sendUnterminated(int length) {
+    const std::size_t room = static_cast<std::size_t>(std::max(length, 1)) - 1;
+    out->write(out->data, pending.data(), static_cast<int>(std::min(pending.size(), room)));
     pending.clear();
 }
 

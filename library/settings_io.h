@@ -76,6 +76,9 @@ public:
     // Reads an envelope-present word into present (non-zero: 1); answers whether the word was
     // there, so that the caller leaves the envelope alone when it was not.
     bool flag(bool& present);
+    // A record of count bytes as they stand (the Ocean shader's four envelope-present bytes);
+    // answers whether it came whole, and leaves out as it was when it did not.
+    bool bytes(unsigned char* out, int count);
 
     bool ended() const { return finished; }
 
@@ -139,8 +142,10 @@ public:
     // Hands the line over as one record of length bytes: its text, a NUL and zeros, the text
     // cut so that the NUL stays inside. The next item starts a new line.
     void send(int length);
-    // Hands the line over as a record exactly as long as its text, with no NUL.
-    void sendUnterminated();
+    // Hands the line over as a record exactly as long as its text, with no NUL. A text of length
+    // characters or more is cut to length - 1, so that it reads back whole from a record of
+    // length bytes.
+    void sendUnterminated(int length);
 
 private:
     void separate();

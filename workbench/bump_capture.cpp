@@ -5,10 +5,13 @@
 
 // ---- Activation: the only names that leave this file ------------------------------------------
 
-int activateBumpCaptureHandler(int version, GlobalFunc* globalFunc, void* local, void* /*serverData*/) {
-    return activateHandler<ImageFilterHandler>(acceptsExactly(2), version, globalFunc, local, nullptr);
+int activateBumpCaptureHandler(int version, GlobalFunc* globalFunc, void* local,
+                               void* /*serverData*/) {
+    return activateHandler<ImageFilterHandler>(acceptsExactly(2), version, globalFunc, local,
+                                               nullptr);
 }
 
-int activateBumpCapturePanel(int version, GlobalFunc* globalFunc, void* instance, void* /*serverData*/) {
+int activateBumpCapturePanel(int version, GlobalFunc* globalFunc, void* instance,
+                             void* /*serverData*/) {
     return activateInterface(panelRule(), version, globalFunc, instance, nullptr);
 }

@@ -7,6 +7,8 @@
 // flags and action are 0: the instance only records.
 #pragma once
 
+#include <cstdint>
+
 #include "library/host_interface.h"
 
 enum RenderTestAction : int {
@@ -31,6 +33,16 @@ enum RenderTestAction : int {
 };
 
 constexpr char renderTestLogGlobal[] = "RenderTest_Log";
+
+// The shader's panel (its "ShaderInterface"): one control of every kind, in the order of the
+// host's kind names, and a button that opens a second panel. On OK it reads its controls back:
+// "Float:" into parameter 0, "Percent:" 1, "Num:" 2, "Bool:" 3, "Choice:" 4, "Colour:" 5 to 7,
+// "Vector:" 8 to 10, "Mini slider:" 11, and "Edit:" into the comment; it opens with those values.
+constexpr char renderTestPanelTitle[] = "Render Test v1.0";
+// The second panel, opened from "Nested...": its "Tag:" starts at "Num:"'s value and, on OK, puts
+// its own back into "Num:".
+constexpr char renderTestNestedTitle[] = "Render Test Nested v1.0";
+constexpr int renderTestPanelControls = 20;
 
 struct RenderTestLog {
     static constexpr int mostCalls = 256;
@@ -91,4 +103,17 @@ struct RenderTestLog {
     // Displacement: points seen since the last new-time, and the first of them.
     int points;
     double firstPoint[3];
+
+    // The panel: every callback its controls and the panel itself were called with, in order.
+    static constexpr int mostPanelCalls = 512;
+    struct PanelCallback {
+        int control;         // creation index; -1 the panel's own draw callback
+        std::intptr_t data;  // the user data handed over: each control's is its index + 1
+        int mode;            // the draw mode; -1 an event, -2 a list's count, -3 a list's name
+    };
+    int panelCalls;
+    PanelCallback panelCall[mostPanelCalls];
+    std::intptr_t panelControl[renderTestPanelControls];  // what addControl answered, in order
+    int openAnswer;                                       // the panel's blocking open
+    int nestedAnswer;  // the second panel's, or -2 when it never opened
 };

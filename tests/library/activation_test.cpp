@@ -109,8 +109,8 @@ TEST(HandlerActivation, EveryServerKeepsItsVersionSlotsAndHostCheck) {
         }
 
         host.globals.setAbsent("Product Info");
-        const int withoutProduct = activate(module, row, row.accepts, StandInHost::globalFunc(),
-                                            table);
+        const int withoutProduct =
+            activate(module, row, row.accepts, StandInHost::globalFunc(), table);
         if (row.failedCheck < 0) {
             EXPECT_EQ(withoutProduct, 0);
         } else {
@@ -139,7 +139,7 @@ struct InterfaceRow {
     const char* className;
     const char* name;
     bool shortError;
-    bool throughModule;  // looks its globals up through the module's last handler GlobalFunc
+    bool throughModule;   // looks its globals up through the module's last handler GlobalFunc
     int withoutHost = 2;  // the answer when the GlobalFunc given answers nothing, or is null
 };
 
@@ -173,7 +173,9 @@ const InterfaceRow interfaces[] = {
     {"VelaWorkbench", "ShaderInterface", "VelaWorkbench_Distortion", false, false},
 };
 
-void* answersNothing(const char*, int) { return nullptr; }
+void* answersNothing(const char*, int) {
+    return nullptr;
+}
 
 // Makes the module's hostGlobalFunc the stand-in host's, as any handler activation does.
 void activateSomeHandler(const Module& module) {
@@ -197,16 +199,16 @@ TEST(InterfaceActivation, MissingGlobalsAnswerTwoWithTheServersOwnWords) {
         host.messages.clear();
 
         host.globals.setAbsent("Info Messages");
-        EXPECT_EQ(module.activate(row.className, row.name, 2, StandInHost::globalFunc(),
-                                  &dummyInstance),
-                  2);
+        EXPECT_EQ(
+            module.activate(row.className, row.name, 2, StandInHost::globalFunc(), &dummyInstance),
+            2);
         EXPECT_TRUE(host.messages.messages().empty());
         host.globals.setAbsent("Info Messages", false);
 
-        // LWPanelServices is absent from the stand-in until a test provides it.
-        EXPECT_EQ(module.activate(row.className, row.name, 2, StandInHost::globalFunc(),
-                                  &dummyInstance),
-                  2);
+        host.globals.setAbsent(panelServicesGlobal);
+        EXPECT_EQ(
+            module.activate(row.className, row.name, 2, StandInHost::globalFunc(), &dummyInstance),
+            2);
         ASSERT_EQ(host.messages.messages().size(), 1u);
         const MessageLog::Message& message = host.messages.messages()[0];
         EXPECT_EQ(message.kind, "error");
@@ -236,6 +238,7 @@ TEST(InterfaceActivation, LandscapePanelMakesTheHostCheckFirst) {
     Module landscape("VelaLandscape");
     int dummyInstance = 0;
     host.globals.setAbsent("Product Info");
+    host.globals.setAbsent(panelServicesGlobal);
     EXPECT_EQ(landscape.activate("ShaderInterface", "VelaLandscape_Landscape", 2,
                                  StandInHost::globalFunc(), &dummyInstance),
               1);
@@ -259,9 +262,9 @@ TEST(GlobalActivation, AnswersVersionOneOnlyAndNoOtherName) {
             EXPECT_EQ(record.data, &untouchedAnswer);
         }
         GlobalServiceRecord record{"VelaTools_Services", &untouchedAnswer};
-        EXPECT_EQ(module.activate("Global", "VelaTools_Services", 2, StandInHost::globalFunc(),
-                                  &record),
-                  1);
+        EXPECT_EQ(
+            module.activate("Global", "VelaTools_Services", 2, StandInHost::globalFunc(), &record),
+            1);
         EXPECT_EQ(record.data, &untouchedAnswer);
     }
 }

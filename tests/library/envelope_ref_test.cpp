@@ -1,17 +1,14 @@
 // EnvelopeRef as an effect uses it: the test module's colour setting, driven through the stand-in
-// host's loader and its "EnvelopeHandler". The panel runs against a small fake of the panel
-// services that makes only the calls EnvelopeRef and the module's panel make.
+// host's loader, its "EnvelopeHandler" and its panel services, which a panel script plays.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <array>
-#include <functional>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/loader.h"
+#include "host/panels.h"
 #include "host/stand_in_host.h"
 #include "host/streams.h"
 #include "library/panel_services.h"
@@ -21,118 +18,12 @@ namespace {
 using ::testing::ElementsAre;
 using Colour = std::array<double, 3>;
 
-// ---- A fake of the panel services ---------------------------------------------------------------
-class FakePanels {
-public:
-    struct Control {
-        HostControl host;  // first: the module holds its address as a HostControl*
-        std::string kind;
-        std::string label;
-        int descType;
-        std::map<int, std::intptr_t> values;  // by control tag
-        std::vector<int> draws;
-    };
-    // What a closed panel's controls ended with; the controls themselves are freed at destroy,
-    // so a late call into them is a use after free the sanitizers report.
-    struct Closed {
-        std::string kind;
-        std::string label;
-        int descType;
-        std::map<int, std::intptr_t> values;
-        std::vector<int> draws;
-    };
-
-    FakePanels() { current = this; }
-    ~FakePanels() { current = nullptr; }
-
-    PanelFuncs* table() {
-        static PanelFuncs funcs{create,  destroy, open,       nullptr,     nullptr, nullptr,
-                                nullptr, nullptr, addControl, nextControl, nullptr};
-        return &funcs;
-    }
-
-    // A click as the host delivers it: the bool button flips, then its event runs.
-    void click(const std::string& label) {
-        for (const auto& control : controls) {
-            if (control->label != label) continue;
-            control->values[controlValue] = !control->values[controlValue];
-            auto* event =
-                reinterpret_cast<ControlEventFunc*>(control->values[controlEventCallback]);
-            ASSERT_NE(event, nullptr);
-            event(&control->host, reinterpret_cast<void*>(control->values[controlUserData]));
-            return;
-        }
-        FAIL() << "no control " << label;
-    }
-    const Closed& closed(const std::string& label) const {
-        for (const Closed& control : closedControls) {
-            if (control.label == label) return control;
-        }
-        static const Closed none{};
-        ADD_FAILURE() << "no closed control " << label;
-        return none;
-    }
-
-    // The user's part while the panel is open; the answer is open's (non-zero: OK).
-    std::function<int(FakePanels&)> whenOpen = [](FakePanels&) { return 1; };
-    int opens = 0;
-
-private:
-    static Control& of(HostControl* control) { return *reinterpret_cast<Control*>(control); }
-    static PanelId create(const char*, void*) {
-        current->controls.clear();
-        current->closedControls.clear();
-        return current;
-    }
-    static void destroy(PanelId) {
-        for (const auto& c : current->controls) {
-            current->closedControls.push_back(
-                {c->kind, c->label, c->descType, c->values, c->draws});
-        }
-        current->controls.clear();
-    }
-    static int open(PanelId, int flags) {
-        EXPECT_EQ(flags, panelOpenBlocking);
-        ++current->opens;
-        return current->whenOpen(*current);
-    }
-    static HostControl* addControl(PanelId, const char* kind, ControlDesc* desc,
-                                   const char* label) {
-        auto control = std::make_unique<Control>(
-            Control{{draw, get, set}, kind, label != nullptr ? label : "", desc->type, {}, {}});
-        current->controls.push_back(std::move(control));
-        return &current->controls.back()->host;
-    }
-    static HostControl* nextControl(PanelId, HostControl* previous) {
-        auto& controls = current->controls;
-        for (std::size_t i = 0; i < controls.size(); ++i) {
-            if (previous == nullptr) return &controls[i]->host;
-            if (&controls[i]->host == previous) {
-                return i + 1 < controls.size() ? &controls[i + 1]->host : nullptr;
-            }
-        }
-        return nullptr;
-    }
-    static void draw(HostControl* control, int mode) { of(control).draws.push_back(mode); }
-    static void get(HostControl* control, int tag, ControlValue* value) {
-        value->intValue.value = of(control).values[tag];
-    }
-    static void set(HostControl* control, int tag, ControlValue* value) {
-        EXPECT_EQ(value->type, valueInt);
-        of(control).values[tag] = value->intValue.value;
-    }
-
-    static inline FakePanels* current = nullptr;
-    std::vector<std::unique_ptr<Control>> controls;
-    std::vector<Closed> closedControls;
-};
+// ---- The user of the panel: the stand-in's panel services, played by a script -------------------
+constexpr char panelTitle[] = "VelaTest Envelope v1.0";
 
 // The user clicks the "E" button, then answers the panel: 1 OK, 0 Cancel.
-std::function<int(FakePanels&)> clicksEThenAnswers(int answer) {
-    return [answer](FakePanels& user) {
-        user.click("E");
-        return answer;
-    };
+std::vector<PanelStep> clicksEThenAnswers(int answer) {
+    return {PanelStep::pressing(ControlRef::labelled("E")), PanelStep::closing(answer)};
 }
 
 // ---- The fixture: the module loaded, its shader activated ---------------------------------------
@@ -146,7 +37,6 @@ const Colour constant{envelopeShaderConstant[0], envelopeShaderConstant[1],
 class EnvelopeRefTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        host.globals.provide(panelServicesGlobal, panels.table());
         ASSERT_EQ(module.activate(shaderHandlerClass, envelopeShaderName, 2,
                                   StandInHost::globalFunc(), &shader),
                   0);
@@ -158,6 +48,8 @@ protected:
         EXPECT_TRUE(host.globals.errors().empty());
         EXPECT_TRUE(host.envelopes.alive().empty());
         EXPECT_THAT(host.envelopes.errors(), ElementsAre());
+        EXPECT_THAT(host.panels.errors(), ElementsAre());
+        EXPECT_EQ(host.panels.script.partsLeft(), 0u);
     }
 
     void* create() {
@@ -184,9 +76,23 @@ protected:
         shader.evaluate(instance, &sample);
         return {sample.color[0], sample.color[1], sample.color[2]};
     }
-    int openPanel(void* instance) {
+    // The panel opened on the instance, its user playing these steps.
+    int openPanel(void* instance, std::vector<PanelStep> steps = clicksEThenAnswers(1)) {
+        host.panels.script.add({panelTitle, std::move(steps)});
         return module.activate(shaderInterfaceClass, envelopeShaderName, 2,
                                StandInHost::globalFunc(), instance);
+    }
+    // A control of the panel shown last, as it was when the panel closed.
+    const PanelControl& closed(const char* label) {
+        PanelRecord* panel = host.panels.titled(panelTitle);
+        PanelControl* control =
+            panel != nullptr ? host.panels.control(*panel, ControlRef::labelled(label)) : nullptr;
+        if (control == nullptr) {
+            ADD_FAILURE() << "no closed control " << label;
+            static const PanelControl none{};
+            return none;
+        }
+        return *control;
     }
     int editedWarnings() const {
         int count = 0;
@@ -197,7 +103,6 @@ protected:
     }
 
     StandInHost host;
-    FakePanels panels;
     Module module{"envelope_module"};
     ShaderHandler shader{};
 };
@@ -289,9 +194,8 @@ TEST_F(EnvelopeRefTest, WhenTheHostGivesNoEnvelopeNothingIsAskedOfHandleZero) {
 TEST_F(EnvelopeRefTest, APanelCopyTheHostWouldNotAcquireForReleasesNothing) {
     void* instance = createWith(rising);
     host.globals.setAbsent(envelopeHandlerGlobal);
-    panels.whenOpen = [](FakePanels&) { return 0; };
-    EXPECT_EQ(openPanel(instance), 0);
-    EXPECT_EQ(panels.closed("E").values.at(controlValue), 0) << "the copy holds no envelope";
+    EXPECT_EQ(openPanel(instance, {PanelStep::cancel()}), 0);
+    EXPECT_EQ(closed("E").integer, 0) << "the copy holds no envelope";
     host.globals.setAbsent(envelopeHandlerGlobal, false);
     EXPECT_EQ(colourAt(instance, 0.25), risingAtQuarter);
     shader.destroy(instance);
@@ -303,23 +207,25 @@ TEST_F(EnvelopeRefTest, APanelCopyTheHostWouldNotAcquireForReleasesNothing) {
 TEST_F(EnvelopeRefTest, TheButtonOpensTheEditorWithThePanelsDescription) {
     void* instance = create();
     host.envelopes.scriptEdit({1, rising});
-    panels.whenOpen = clicksEThenAnswers(1);
     EXPECT_EQ(openPanel(instance), 0);
 
     ASSERT_EQ(host.envelopes.edits().size(), 1u);
     const auto& edit = host.envelopes.edits()[0];
-    EXPECT_EQ(edit.panelFuncs, panels.table());
+    EXPECT_EQ(edit.panelFuncs, PanelServices::table());
     EXPECT_EQ(edit.title, envelopeEditorTitle);
     ASSERT_EQ(edit.channels.size(), 3u);
     EXPECT_EQ(edit.channels[2].name, "Blue");
     EXPECT_EQ(edit.channels[2].maximum, 1);
 
-    const FakePanels::Closed& button = panels.closed("E");
-    EXPECT_EQ(button.kind, "BoolButtonControl");
-    EXPECT_EQ(button.descType, 8);
-    EXPECT_EQ(button.values.count(controlX) + button.values.count(controlY), 0u)
-        << "x and y of 0 leave the host's placement";
-    EXPECT_NE(button.values.at(controlUserData), 0);
+    const PanelControl& button = closed("E");
+    EXPECT_EQ(button.kindName, "BoolButtonControl");
+    EXPECT_EQ(button.desc.type, 8);
+    for (const PanelCall& call : host.panels.calls()) {
+        const bool placed = call.call == "control set" && call.control == button.index &&
+                            (call.tag == controlX || call.tag == controlY);
+        EXPECT_FALSE(placed) << "x and y of 0 leave the host's placement: " << call.describe();
+    }
+    EXPECT_NE(button.userData, nullptr);
     EXPECT_EQ(editedWarnings(), 1) << "the user callback runs after the edit";
     EXPECT_EQ(colourAt(instance, 0.25), risingAtQuarter);
     shader.destroy(instance);
@@ -347,12 +253,13 @@ TEST_F(EnvelopeRefTest, EditorAnswersAndThePanelsOKOrCancelDecideTheInstancesEnv
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         void* instance = c.startsWithEnvelope ? createWith(rising) : create();
-        host.envelopes.scriptEdit({c.editorAnswer, falling});
-        panels.whenOpen = clicksEThenAnswers(c.panelOK ? 1 : 0);
-        EXPECT_EQ(openPanel(instance), 0);
+        EXPECT_EQ(openPanel(instance, {PanelStep::editorAnswers(c.editorAnswer, falling),
+                                       PanelStep::pressing(ControlRef::labelled("E")),
+                                       PanelStep::closing(c.panelOK ? 1 : 0)}),
+                  0);
         EXPECT_EQ(colourAt(instance, 0.25), c.expected);
-        EXPECT_EQ(panels.closed("Colour").draws, c.valueDraws);
-        EXPECT_EQ(panels.closed("E").values.at(controlValue), c.buttonValue);
+        EXPECT_EQ(closed("Colour").draws, c.valueDraws);
+        EXPECT_EQ(closed("E").integer, c.buttonValue);
         shader.destroy(instance);
         EXPECT_TRUE(host.envelopes.alive().empty());
     }
@@ -362,7 +269,6 @@ TEST_F(EnvelopeRefTest, AfterOKTheInstanceKeepsTheEnvelopeButNotThePanelsCallbac
     void* instance = create();
     // First panel: no envelope yet, so this panel asks to be told of edits.
     host.envelopes.scriptEdit({1, rising});
-    panels.whenOpen = clicksEThenAnswers(1);
     openPanel(instance);
     EXPECT_EQ(editedWarnings(), 1);
 

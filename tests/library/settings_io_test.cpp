@@ -95,7 +95,22 @@ TEST(Settings, ACommentRecordWithoutNulEndsAtTheRecordsEnd) {
     EXPECT_EQ(std::string(comment.data()), std::string(256, 'y'));
 }
 
-// ---- Text lines: writing ----------------------------------------------------------------------
+TEST(Settings, AWordReaderTakesARecordOfBytesOnlyWhole) {
+    const Bytes block = {0x00, 0x00, 0x00, 0x09, 1, 0, 1, 0, 1, 1};
+    for (std::size_t length : {8u, 7u, 10u}) {
+        SCOPED_TRACE(length);
+        BinaryLoadStream in(Bytes(block.begin(), block.begin() + length));
+        WordReader words(in.record());
+        int count = 0;
+        unsigned char flags[4] = {7, 7, 7, 7};
+        words >> count;
+        const bool whole = words.bytes(flags, 4);
+        EXPECT_EQ(count, 9);
+        EXPECT_EQ(whole, length >= 8);
+        EXPECT_EQ(Bytes(flags, flags + 4), whole ? (Bytes{1, 0, 1, 0}) : Bytes(4, 7));
+        EXPECT_EQ(words.ended(), !whole);
+    }
+}
 
 TEST(Settings, AWordReaderTakesFieldsInOrderAndKeepsThoseABlockCutShortDoesNotReach) {
     BinarySaveStream out;
@@ -234,14 +249,19 @@ TEST(Settings, ALineLongerThanItsRecordIsCutBeforeTheLastByte) {
     EXPECT_EQ(out.lines()[2], "42");
 }
 
-TEST(Settings, AnUnterminatedLineIsExactlyAsLongAsItsText) {
+TEST(Settings, AnUnterminatedLineIsExactlyAsLongAsItsTextAndFitsItsRecord) {
     TextSaveStream out;
     LineWriter line(out.record());
     line.comment("waves");
-    line.sendUnterminated();
-    ASSERT_EQ(out.writes().size(), 1u);
+    line.sendUnterminated(512);
+    line.comment(std::string(600, 'w').c_str());
+    line.sendUnterminated(512);
+    ASSERT_EQ(out.writes().size(), 2u);
     EXPECT_EQ(out.writes()[0].count, 7);
     EXPECT_EQ(out.writes()[0].bytes, (Bytes{'/', '/', 'w', 'a', 'v', 'e', 's'}));
+    // Cut so that it reads back whole from a 512-byte record, NUL and all.
+    EXPECT_EQ(out.writes()[1].count, 511);
+    EXPECT_EQ(out.lines()[1], "//" + std::string(509, 'w'));
 }
 
 // ---- Text lines: reading ----------------------------------------------------------------------

@@ -22,7 +22,7 @@
 #include "host/scene_services.h"
 #include "host/stand_in_host.h"
 #include "host/streams.h"
-#include "tests/light/examples.h"
+#include "tests/render_example.h"
 #include "tests/temporary_path.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "host/stand_in_host.h"
 #include "host/streams.h"
 #include "tests/image_files.h"
-#include "tests/light/examples.h"
+#include "tests/render_example.h"
 
 namespace {
 using ::testing::ElementsAre;

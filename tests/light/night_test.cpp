@@ -16,7 +16,8 @@
 #include "host/stand_in_host.h"
 #include "host/streams.h"
 #include "library/settings_io.h"
-#include "tests/light/examples.h"
+#include "tests/loaded_handler.h"
+#include "tests/render_example.h"
 #include "tests/temporary_path.h"
 
 namespace {
@@ -37,20 +38,12 @@ struct NightTest : ::testing::Test {
     void SetUp() override {
         clearGamma();
         HandlerTable table;
-        std::memset(&table, 0, sizeof table);
-        ASSERT_EQ(light.activate(imageFilterHandlerClass, "VelaLight_Night", 2,
-                                 StandInHost::globalFunc(), &table),
-                  activateOK);
+        ASSERT_NO_FATAL_FAILURE(
+            activateLoadedHandler(light, imageFilterHandlerClass, "VelaLight_Night", 2, table));
         night = table.imageFilter;
     }
 
-    // Whatever a test did, every instance has gone and taken its envelopes and globals along.
-    void TearDown() override {
-        EXPECT_TRUE(host.envelopes.alive().empty());
-        EXPECT_TRUE(host.envelopes.errors().empty());
-        EXPECT_TRUE(host.globals.unreleased().empty());
-        EXPECT_TRUE(host.globals.errors().empty());
-    }
+    void TearDown() override { expectNothingLeft(host); }
 
     void* create() {
         void* instance = night.create();

@@ -1,0 +1,214 @@
+// VelaWorkbench_Adjustments' process on a 1920 x 1080 frame, at the defaults and with every
+// operation active (the blend by the special buffer too), each as a ratio to the image
+// pass-through of the same frame, all through the stand-in host's image-filter pass. Beside them
+// the same adjustments step by step, with each table looked up on its own and every pixel going
+// through every step; the module composes adjacent tables and skips the identity, and must give
+// the same bytes: a difference ends that run with an error.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/frame_heap.h"
+#include "bench/ratio_reporter.h"
+#include "host/filter_passes.h"
+#include "host/loader.h"
+#include "host/stand_in_host.h"
+#include "host/streams.h"
+#include "library/color.h"
+#include "library/scene_helpers.h"
+#include "workbench/colour_maths.h"
+
+namespace {
+
+constexpr int frameWidth = 1920;
+constexpr int frameHeight = 1080;
+
+// Colours that cover the byte range, and special bytes from 0 to 255 in bands.
+FrameBuffers benchFrame() {
+    FrameBuffers frame(frameWidth, frameHeight);
+    for (int y = 0; y < frameHeight; ++y) {
+        for (int x = 0; x < frameWidth; ++x) {
+            std::uint8_t* p = frame.pixel(x, y);
+            p[0] = std::uint8_t(x * 255 / frameWidth);
+            p[1] = std::uint8_t((x + 3 * y) % 256);
+            p[2] = std::uint8_t(y * 255 / frameHeight);
+            p[3] = std::uint8_t((x ^ y) & 255);
+            frame.special[frame.index(x, y)] = std::uint8_t((x / 64) * 17 % 256);
+        }
+    }
+    return frame;
+}
+
+const FrameBuffers& sourceFrame() {
+    static const FrameBuffers frame = benchFrame();
+    return frame;
+}
+
+void run(benchmark::State& state, const ImageFilterHandler& handler, void* instance,
+         FrameBuffers& output) {
+    for (auto _ : state) {
+        FilterPassLog log;
+        runImageFilter(handler, instance, sourceFrame(), output, 0.0, true, {}, log);
+        benchmark::DoNotOptimize(output.rgba.data());
+    }
+    state.counters["pixels/s"] = benchmark::Counter(double(frameWidth) * frameHeight,
+                                                    benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// ---- The settings -----------------------------------------------------------------------------
+
+struct Settings {
+    const char* name;
+    float brightness, contrast, hue, saturation, lightness, shift;
+    int inputLow, inputHigh, outputLow, outputHigh;
+    bool limit;
+
+    std::string line() const {
+        return std::to_string(brightness) + " " + std::to_string(contrast) + " " +
+               std::to_string(hue) + " " + std::to_string(saturation) + " " +
+               std::to_string(lightness) + " " + std::to_string(shift) + " " +
+               std::to_string(inputLow) + " " + std::to_string(inputHigh) + " " +
+               std::to_string(outputLow) + " " + std::to_string(outputHigh) + " " +
+               (limit ? "1" : "0");
+    }
+    bool levelsActive() const {
+        return inputLow != 0 || inputHigh != 255 || shift != 1.0f || outputLow != 0 ||
+               outputHigh != 255;
+    }
+};
+
+const Settings defaults = {"defaults", 0, 0, 0, 0, 0, 1, 0, 255, 0, 255, false};
+const Settings everyOperation = {
+    "every operation", 10, 30, 25, 40, -20, 1.5f, 12, 240, 8, 250, true};
+const Settings tablesOnly = {"tables only", 10, 30, 0, 0, -20, 1.5f, 12, 240, 8, 250, false};
+
+// ---- The pass-through, the floor --------------------------------------------------------------
+
+void passThrough(void*, const FilterFrame* frame) {
+    passThroughImage(frame);
+}
+
+void imagePassThrough(benchmark::State& state) {
+    ImageFilterHandler handler{};
+    handler.process = passThrough;
+    FrameBuffers output;
+    run(state, handler, nullptr, output);
+}
+BENCHMARK(imagePassThrough)->Unit(benchmark::kMillisecond);
+
+// ---- The module -------------------------------------------------------------------------------
+
+StandInHost& host() {
+    static StandInHost standIn;
+    return standIn;
+}
+
+std::map<std::string, std::vector<std::uint8_t>>& moduleBytes() {
+    static std::map<std::string, std::vector<std::uint8_t>> bytes;
+    return bytes;
+}
+
+void adjustmentsModule(benchmark::State& state, const Settings& settings) {
+    host();
+    Module workbench("VelaWorkbench");
+    HandlerTable table;
+    std::memset(&table, 0, sizeof table);
+    if (workbench.activate(imageFilterHandlerClass, "VelaWorkbench_Adjustments", 2,
+                           StandInHost::globalFunc(), &table) != activateOK) {
+        state.SkipWithError("VelaWorkbench_Adjustments did not activate");
+        return;
+    }
+    const ImageFilterHandler& adjustments = table.imageFilter;
+    void* instance = adjustments.create();
+    TextLoadStream block({settings.line(), "//", "0 0 0 0 0 0 0 0 0 0"});
+    adjustments.load(instance, block.record());
+    FrameBuffers output;
+    run(state, adjustments, instance, output);
+    moduleBytes()[settings.name] = output.rgba;
+    adjustments.destroy(instance);
+}
+
+// ---- Step by step -----------------------------------------------------------------------------
+
+void stepByStep(void* instance, const FilterFrame* frame) {
+    const Settings& s = *static_cast<const Settings*>(instance);
+    ColourTable brightness{}, contrast{}, lightness{}, levels{};
+    buildBrightnessTable(brightness, s.brightness);
+    if (s.contrast != 0) buildContrastTable(contrast, s.contrast, *frame);
+    if (s.lightness != 0) buildLightnessTable(lightness, s.lightness);
+    if (s.levelsActive()) {
+        buildLevelsTable(levels, float(s.inputLow), s.shift, float(s.inputHigh), float(s.outputLow),
+                         float(s.outputHigh));
+    }
+    const auto adjust = [&](const unsigned char in[3], unsigned char special,
+                            unsigned char out[3]) {
+        Color colour(in[0], in[1], in[2], byteScale);
+        const Color source = colour;
+        const float t = static_cast<float>(special * byteToUnit);
+        applyTable(colour, brightness, brightness, brightness);
+        if (s.contrast != 0) applyTable(colour, contrast, contrast, contrast);
+        shiftHue(colour, s.hue);
+        adjustSaturation(colour, s.saturation);
+        if (s.lightness != 0) applyTable(colour, lightness, lightness, lightness);
+        if (s.levelsActive()) applyTable(colour, levels, levels, levels);
+        colour.toByte().clamp();
+        if (s.limit) source.blend(colour, Color(colour), t);
+        out[0] = static_cast<unsigned char>(colour.r);
+        out[1] = static_cast<unsigned char>(colour.g);
+        out[2] = static_cast<unsigned char>(colour.b);
+    };
+    if (s.limit) {
+        mapEveryPixel<SpecialRow::read>(*frame, adjust);
+    } else {
+        mapEveryPixel(*frame,
+                      [&](const unsigned char in[3], unsigned char out[3]) { adjust(in, 0, out); });
+    }
+}
+
+void adjustmentsStepByStep(benchmark::State& state, const Settings& settings) {
+    ImageFilterHandler handler{};
+    handler.process = stepByStep;
+    Settings instance = settings;
+    FrameBuffers output;
+    run(state, handler, &instance, output);
+    const auto module = moduleBytes().find(settings.name);
+    if (module == moduleBytes().end()) {
+        state.SkipWithError("the module's run with these settings is missing");
+    } else if (module->second != output.rgba) {
+        state.SkipWithError("the module's bytes differ from the step-by-step adjustments'");
+    }
+}
+
+// The module first, so that its bytes are there for the steps to match.
+BENCHMARK_CAPTURE(adjustmentsModule, defaults, defaults)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(adjustmentsModule, everyOperation, everyOperation)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(adjustmentsModule, tablesOnly, tablesOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(adjustmentsStepByStep, defaults, defaults)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(adjustmentsStepByStep, everyOperation, everyOperation)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(adjustmentsStepByStep, tablesOnly, tablesOnly)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    keepFreedFramesInTheHeap();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    sourceFrame();  // made before the clock runs
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio("imagePassThrough", "pass-through", "adjustmentsModule/defaults",
+                        "Adjustments at the defaults");
+    reporter.printRatio("imagePassThrough", "pass-through", "adjustmentsModule/everyOperation",
+                        "Adjustments with every operation");
+    reporter.printRatio("adjustmentsStepByStep/everyOperation", "step by step",
+                        "adjustmentsModule/everyOperation", "Adjustments with every operation");
+    reporter.printRatio("adjustmentsStepByStep/tablesOnly", "step by step",
+                        "adjustmentsModule/tablesOnly", "Adjustments with the tables alone");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,75 @@
+// Reading the stand-in host's JSON files (scenes, panel scripts) field by field, with the path of
+// each field kept, so a fault names the file, the field and what was expected there
+// ("demo.json: items[2].radius: expected a number above 0").
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstddef>
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/envelopes.h"
+#include "library/vector.h"
+
+// The message names the file, the field and what was expected there.
+class FieldError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Field {
+public:
+    Field(const nlohmann::json& value, std::string path, const std::string& file)
+        : value(value), path(std::move(path)), file(file) {}
+
+    [[noreturn]] void fail(const std::string& expected) const;
+
+    const nlohmann::json& get() const { return value; }
+    const std::string& name() const { return path; }
+    bool has(const char* key) const { return value.is_object() && value.contains(key); }
+
+    Field operator[](const char* key) const;
+    // An int, not a size_t, so that a literal 0 picks this one and not the key.
+    Field operator[](int i) const { return at(static_cast<std::size_t>(i)); }
+    Field operator[](std::size_t i) const { return at(i); }
+    Field at(std::size_t i) const;
+    bool present() const { return !value.is_null(); }
+
+    void object() const;
+    std::size_t array() const;
+    // An absent list is an empty one.
+    std::size_t optionalArray() const { return present() ? array() : 0; }
+
+    double number() const;
+    double number(double fallback) const { return present() ? number() : fallback; }
+    double positive(double fallback) const;
+    double unit(double fallback) const;
+    int integer(int lowest, int highest) const;
+    int integer(int lowest, int highest, int fallback) const {
+        return present() ? integer(lowest, highest) : fallback;
+    }
+    bool boolean(bool fallback) const;
+    std::string text() const;
+    std::string text(const std::string& fallback) const { return present() ? text() : fallback; }
+    // One of the given words; the first is the default when the field is absent.
+    int choice(std::initializer_list<const char*> words) const;
+    std::array<double, 3> triple() const;
+    Vector vector(const Vector& fallback) const;
+
+private:
+    const nlohmann::json& value;
+    std::string path;
+    const std::string& file;
+};
+
+// One channel as [time, value] keys, time in seconds.
+EnvelopeChannel channelKeys(const Field& field);
+// An envelope: its one channel's keys, or {"channels": [keys, ...]}.
+std::vector<EnvelopeChannel> envelopeKeys(const Field& field);
+
+// The document of a file's text; a text that is no JSON gives a FieldError naming the file.
+nlohmann::json parseJson(const std::string& text, const std::string& file);

@@ -1,0 +1,1165 @@
+#include "host/panels.h"
+
+#include <algorithm>
+#include <cstring>
+#include <sstream>
+
+#include "host/stand_in_host.h"
+
+namespace {
+// ---- The kinds ---------------------------------------------------------------------------------
+
+struct KindInfo {
+    const char* name;
+    ControlKind kind;
+    int descType;
+    ControlValueKind value;
+};
+
+const KindInfo kinds[] = {
+    {editControlKind, ControlKind::edit, descText, ControlValueKind::text},
+    {fileControlKind, ControlKind::file, descText, ControlValueKind::text},
+    {infoControlKind, ControlKind::info, descText, ControlValueKind::text},
+    {buttonControlKind, ControlKind::button, descPlain, ControlValueKind::none},
+    {numControlKind, ControlKind::num, descPlain, ControlValueKind::integer},
+    {floatControlKind, ControlKind::floating, descFloat, ControlValueKind::floating},
+    {miniRGBControlKind, ControlKind::miniRGB, descRGB, ControlValueKind::intTriple},
+    {fvecControlKind, ControlKind::fvec, descVector, ControlValueKind::doubleTriple},
+    {boolControlKind, ControlKind::boolean, descBool, ControlValueKind::integer},
+    {boolButtonControlKind, ControlKind::boolButton, descBool, ControlValueKind::integer},
+    {choiceControlKind, ControlKind::choice, descChoice, ControlValueKind::integer},
+    {popupControlKind, ControlKind::popup, descChoice, ControlValueKind::integer},
+    {percentControlKind, ControlKind::percent, descRange, ControlValueKind::floating},
+    {miniSliderControlKind, ControlKind::miniSlider, descRange, ControlValueKind::integer},
+    {sliderControlKind, ControlKind::slider, descRange, ControlValueKind::integer},
+    {itemListControlKind, ControlKind::itemList, descItemList, ControlValueKind::integer},
+    {listBoxControlKind, ControlKind::listBox, descListBox, ControlValueKind::integer},
+    {customPopupControlKind, ControlKind::customPopup, descListBox, ControlValueKind::integer},
+    {areaControlKind, ControlKind::area, descArea, ControlValueKind::none},
+    {openGLControlKind, ControlKind::openGL, descRange, ControlValueKind::none},
+};
+
+const KindInfo* kindNamed(const char* name) {
+    if (name == nullptr) return nullptr;
+    for (const KindInfo& info : kinds) {
+        if (std::strcmp(info.name, name) == 0) return &info;
+    }
+    return nullptr;
+}
+
+// Beyond these a descriptor is taken as damaged rather than read on into whatever follows.
+constexpr int mostItems = 256;
+constexpr int largestSize = 4096;
+
+bool inSize(int value) {
+    return value >= 0 && value <= largestSize;
+}
+
+// Copies the words the kind has, and nothing past them; the fault, or empty when the descriptor
+// is sound.
+std::string readDescriptor(const ControlDesc& given, PanelControl& into) {
+    ControlDesc& desc = into.desc;
+    desc.type = given.type;
+    switch (into.kind) {
+        case ControlKind::edit:
+        case ControlKind::file:
+        case ControlKind::info:
+            desc.text = given.text;
+            if (!inSize(desc.text.width)) return "a width of " + std::to_string(desc.text.width);
+            break;
+        case ControlKind::choice:
+        case ControlKind::popup: {
+            if (given.choice.items == nullptr) return "no item texts";
+            for (int i = 0; given.choice.items[i] != nullptr; ++i) {
+                if (i == mostItems) return "more than 256 items, or no null after the last";
+                into.items.emplace_back(given.choice.items[i]);
+            }
+            if (into.items.empty()) return "no items";
+            for (const std::string& item : into.items) into.itemTexts.push_back(item.c_str());
+            into.itemTexts.push_back(nullptr);
+            desc.choice.items = into.itemTexts.data();
+            // A popup's descriptor has no orientation word.
+            desc.choice.vertical = into.kind == ControlKind::choice ? given.choice.vertical : 0;
+            if (desc.choice.vertical != 0 && desc.choice.vertical != 1) {
+                return "an orientation of " + std::to_string(desc.choice.vertical);
+            }
+            break;
+        }
+        case ControlKind::percent:
+        case ControlKind::miniSlider:
+        case ControlKind::slider:
+            desc.range = given.range;
+            if (!inSize(desc.range.width)) return "a width of " + std::to_string(desc.range.width);
+            if (desc.range.minimum > desc.range.maximum) {
+                return "a minimum of " + std::to_string(desc.range.minimum) +
+                       " above its maximum " + std::to_string(desc.range.maximum);
+            }
+            break;
+        case ControlKind::openGL:
+            desc.range.width = given.range.width;
+            desc.range.minimum = given.range.minimum;
+            if (!inSize(desc.range.width) || !inSize(desc.range.minimum)) {
+                return "a size of " + std::to_string(desc.range.width) + " x " +
+                       std::to_string(desc.range.minimum);
+            }
+            break;
+        case ControlKind::itemList:
+            desc.itemList = given.itemList;
+            if (desc.itemList.globalFunc == nullptr) return "no GlobalFunc";
+            if (desc.itemList.itemType < itemObject || desc.itemList.itemType > itemCamera) {
+                return "an item type of " + std::to_string(desc.itemList.itemType);
+            }
+            break;
+        case ControlKind::listBox:
+        case ControlKind::customPopup:
+            desc.listBox = given.listBox;
+            if (!inSize(desc.listBox.width))
+                return "a width of " + std::to_string(desc.listBox.width);
+            if (into.kind == ControlKind::listBox &&
+                (desc.listBox.visibleLines < 1 || desc.listBox.visibleLines > 100)) {
+                return std::to_string(desc.listBox.visibleLines) + " visible lines";
+            }
+            if (desc.listBox.count == nullptr || desc.listBox.name == nullptr) {
+                return "no count or no name callback";
+            }
+            break;
+        case ControlKind::area:
+            desc.area = given.area;
+            if (!inSize(desc.area.width) || !inSize(desc.area.height)) {
+                return "a size of " + std::to_string(desc.area.width) + " x " +
+                       std::to_string(desc.area.height);
+            }
+            break;
+        default:  // the kinds whose descriptor is its type word alone
+            break;
+    }
+    return {};
+}
+
+// ---- Layout ------------------------------------------------------------------------------------
+
+constexpr int charWidth = PanelPicture::advance;
+constexpr int leftMargin = 10;
+constexpr int topMargin = 8;
+constexpr int rowGap = 4;
+constexpr int frameGap = 2;
+
+int characters(const std::string& text) {
+    return static_cast<int>(text.size());
+}
+
+bool isButton(ControlKind kind) {
+    return kind == ControlKind::button || kind == ControlKind::boolButton;
+}
+
+int labelWidthOf(const PanelControl& control) {
+    if (isButton(control.kind) || control.label.empty()) return 0;
+    return charWidth * characters(control.label) + 8;
+}
+
+PanelRect hotSizeOf(const PanelControl& control) {
+    const ControlDesc& desc = control.desc;
+    switch (control.kind) {
+        case ControlKind::edit:
+        case ControlKind::file:
+        case ControlKind::info:
+            return {0, 0, charWidth * desc.text.width + 8, 16};
+        case ControlKind::button:
+        case ControlKind::boolButton:
+            return {0, 0, charWidth * characters(control.label) + 16, 20};
+        case ControlKind::num:
+            return {0, 0, 64, 16};
+        case ControlKind::floating:
+            return {0, 0, 80, 16};
+        case ControlKind::miniRGB:
+            return {0, 0, 128, 16};
+        case ControlKind::fvec:
+            return {0, 0, 224, 16};
+        case ControlKind::boolean:
+            return {0, 0, 14, 14};
+        case ControlKind::choice: {
+            int across = 0, widest = 0;
+            for (const std::string& item : control.items) {
+                const int width = charWidth * characters(item) + 22;
+                across += width + (across > 0 ? 4 : 0);
+                widest = std::max(widest, width);
+            }
+            const int count = static_cast<int>(control.items.size());
+            return desc.choice.vertical != 0 ? PanelRect{0, 0, widest, 16 * count}
+                                             : PanelRect{0, 0, across, 16};
+        }
+        case ControlKind::popup: {
+            int widest = 0;
+            for (const std::string& item : control.items) {
+                widest = std::max(widest, charWidth * characters(item));
+            }
+            return {0, 0, widest + 28, 16};
+        }
+        case ControlKind::percent:
+        case ControlKind::miniSlider:
+        case ControlKind::slider:
+            return {0, 0, 56 + 4 * desc.range.width, 16};
+        case ControlKind::itemList:
+            return {0, 0, 160, 16};
+        case ControlKind::listBox:
+            return {0, 0, desc.listBox.width + 24, 15 * desc.listBox.visibleLines + 4};
+        case ControlKind::customPopup:
+            return {0, 0, desc.listBox.width + 24, 16};
+        case ControlKind::area:
+            return {0, 0, desc.area.width, desc.area.height};
+        case ControlKind::openGL:
+            return {0, 0, desc.range.width, desc.range.minimum};
+    }
+    return {};
+}
+
+// ---- The tables the modules get ----------------------------------------------------------------
+
+PanelServices& services() {
+    return StandInHost::current().panels;
+}
+
+PanelId createCall(const char* title, void* data) {
+    return services().create(title, data);
+}
+void destroyCall(PanelId panel) {
+    services().destroy(panel);
+}
+int openCall(PanelId panel, int flags) {
+    return services().open(panel, flags);
+}
+int handleCall(PanelId panel, int flags) {
+    return services().handle(panel, flags);
+}
+void drawCall(PanelId panel, int mode) {
+    services().draw(panel, mode);
+}
+void closeCall(PanelId panel) {
+    services().close(panel);
+}
+void getCall(PanelId panel, int tag, void* value) {
+    services().get(panel, tag, value);
+}
+void setCall(PanelId panel, int tag, void* value) {
+    services().set(panel, tag, value);
+}
+HostControl* addControlCall(PanelId panel, const char* kind, ControlDesc* desc, const char* label) {
+    return services().addControl(panel, kind, desc, label);
+}
+HostControl* nextControlCall(PanelId panel, HostControl* control) {
+    return services().nextControl(panel, control);
+}
+void pixelCall(PanelId panel, int r, int g, int b, int x, int y) {
+    services().pixel(panel, r, g, b, x, y);
+}
+void boxCall(PanelId panel, int colour, int x, int y, int width, int height) {
+    services().box(panel, colour, x, y, width, height);
+}
+void borderCall(PanelId panel, int indent, int x, int y, int width, int height) {
+    services().border(panel, indent, x, y, width, height);
+}
+
+void controlDrawCall(HostControl* control, int mode) {
+    services().drawControl(control, mode);
+}
+void controlGetCall(HostControl* control, int tag, ControlValue* value) {
+    services().getControl(control, tag, value);
+}
+void controlSetCall(HostControl* control, int tag, ControlValue* value) {
+    services().setControl(control, tag, value);
+}
+
+std::string trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+const char* valueTypeName(int type) {
+    switch (type) {
+        case valueText:
+            return "text";
+        case valueInt:
+            return "int";
+        case valueFloat:
+            return "float";
+        case valueIntTriple:
+            return "three ints";
+        case valueDoubleTriple:
+            return "three doubles";
+        default:
+            return "unknown";
+    }
+}
+
+int valueTypeOf(ControlValueKind kind) {
+    switch (kind) {
+        case ControlValueKind::text:
+            return valueText;
+        case ControlValueKind::floating:
+            return valueFloat;
+        case ControlValueKind::intTriple:
+            return valueIntTriple;
+        case ControlValueKind::doubleTriple:
+            return valueDoubleTriple;
+        case ControlValueKind::none:
+        case ControlValueKind::integer:
+            break;
+    }
+    return valueInt;
+}
+}  // namespace
+
+// ---- Records -----------------------------------------------------------------------------------
+
+int PanelRecord::width() const {
+    if (setWidth > 0) return setWidth;
+    int right = 0;
+    for (const PanelControl* control : controls) {
+        right = std::max(right, control->frame.x + control->frame.width);
+    }
+    return std::max(200, right + 10);
+}
+
+int PanelRecord::height() const {
+    if (setHeight > 0) return setHeight;
+    int bottom = 0;
+    for (const PanelControl* control : controls) {
+        bottom = std::max(bottom, control->frame.y + control->frame.height);
+    }
+    return bottom + 40;
+}
+
+std::string PanelCall::describe() const {
+    std::ostringstream out;
+    out << call << " panel " << panel;
+    if (control >= 0) out << " control " << control;
+    if (tag >= 0) out << " tag " << tag;
+    out << " value " << value;
+    if (!text.empty()) out << " '" << text << "'";
+    return out.str();
+}
+
+Rgb paletteGrey(int code) {
+    if (code >= 4096) return panelColours::background;
+    const auto level = static_cast<std::uint8_t>(code & 255);
+    return {level, level, level};
+}
+
+// ---- The services ------------------------------------------------------------------------------
+
+PanelServices::PanelServices() = default;
+PanelServices::~PanelServices() = default;
+
+PanelFuncs* PanelServices::table() {
+    static DrawFuncs drawing{nullptr, pixelCall, nullptr, boxCall, nullptr, borderCall};
+    static PanelFuncs funcs{createCall,     destroyCall,     openCall, handleCall,
+                            drawCall,       closeCall,       getCall,  setCall,
+                            addControlCall, nextControlCall, &drawing};
+    return &funcs;
+}
+
+void PanelServices::clearLogs() {
+    callLog.clear();
+    drawLog.clear();
+}
+
+std::vector<const PanelRecord*> PanelServices::panels() const {
+    std::vector<const PanelRecord*> all;
+    for (const auto& [number, record] : records) all.push_back(record.get());
+    return all;
+}
+
+PanelRecord* PanelServices::find(PanelId panel) {
+    const auto found = records.find(static_cast<int>(reinterpret_cast<std::uintptr_t>(panel)));
+    return found == records.end() ? nullptr : found->second.get();
+}
+
+PanelRecord* PanelServices::titled(const std::string& title) {
+    for (auto at = records.rbegin(); at != records.rend(); ++at) {
+        if (at->second->title == title) return at->second.get();
+    }
+    return nullptr;
+}
+
+PanelControl* PanelServices::control(PanelRecord& panel, const ControlRef& ref) {
+    if (ref.index >= 0) {
+        return ref.index < static_cast<int>(panel.controls.size()) ? panel.controls[ref.index]
+                                                                   : nullptr;
+    }
+    int seen = 0;
+    const std::string wanted = trimmed(ref.label);
+    for (PanelControl* control : panel.controls) {
+        if (trimmed(control->label) == wanted && ++seen == ref.nth) return control;
+    }
+    return nullptr;
+}
+
+PanelControl* PanelServices::find(HostControl* control) {
+    const auto found = controlsByAddress.find(control);
+    return found == controlsByAddress.end() ? nullptr : found->second;
+}
+
+std::string PanelServices::named(const PanelRecord& panel) const {
+    return "panel " + std::to_string(panel.number) + " ('" + panel.title + "')";
+}
+
+std::string PanelServices::named(const PanelControl& control) const {
+    return "control " + std::to_string(control.index) + " '" + control.label + "' (" +
+           control.kindName + ") of panel " + std::to_string(control.panel);
+}
+
+PanelRecord* PanelServices::live(PanelId panel, const char* call) {
+    PanelRecord* record = find(panel);
+    const auto number = reinterpret_cast<std::uintptr_t>(panel);
+    if (record == nullptr) {
+        fault(std::string(call) + " of no panel (handle " + std::to_string(number) + ")");
+        return nullptr;
+    }
+    if (record->destroyed) {
+        fault(std::string(call) + " of destroyed " + named(*record));
+        return nullptr;
+    }
+    return record;
+}
+
+PanelControl* PanelServices::live(HostControl* control, const char* call) {
+    PanelControl* record = find(control);
+    if (record == nullptr) {
+        fault(std::string(call) + " of a control the panels never gave");
+        return nullptr;
+    }
+    if (!record->alive) {
+        fault(std::string(call) + " of " + named(*record) + ", which is destroyed");
+        return nullptr;
+    }
+    return record;
+}
+
+PanelRecord& PanelServices::owner(const PanelControl& control) {
+    return *records.at(control.panel);
+}
+
+PanelPicture& PanelServices::canvas(PanelRecord& panel) {
+    panel.picture.resize(panel.width(), panel.height(), panelColours::background);
+    return panel.picture;
+}
+
+// ---- Panels ------------------------------------------------------------------------------------
+
+PanelId PanelServices::create(const char* title, void* data) {
+    const std::string named = title != nullptr ? title : "";
+    log("create", 0, -1, -1, reinterpret_cast<std::intptr_t>(data), named);
+    if (createAnswersNone) return nullptr;
+    auto record = std::make_unique<PanelRecord>();
+    record->number = ++lastNumber;
+    record->title = named;
+    record->createData = data;
+    callLog.back().panel = record->number;
+    const PanelId id = record->id();
+    records.emplace(record->number, std::move(record));
+    return id;
+}
+
+void PanelServices::destroy(PanelId panel) {
+    PanelRecord* record = live(panel, "destroy");
+    log("destroy", record != nullptr ? record->number : 0);
+    if (record == nullptr) return;
+    if (record->isOpen) {
+        fault("destroy of " + named(*record) + " while it is open");
+        return;
+    }
+    record->destroyed = true;
+    for (PanelControl* control : record->controls) control->alive = false;
+}
+
+int PanelServices::open(PanelId panel, int flags) {
+    PanelRecord* record = live(panel, "open");
+    log("open", record != nullptr ? record->number : 0, -1, flags);
+    if (record == nullptr) return 0;
+    record->openFlags.push_back(flags);
+    if (flags != panelOpenBlocking) {
+        fault("open of " + named(*record) + " with flags " + std::to_string(flags) +
+              ": only the blocking open (3) is served");
+        return 0;
+    }
+    return openBlocking(*record);
+}
+
+int PanelServices::handle(PanelId panel, int flags) {
+    PanelRecord* record = live(panel, "handle");
+    log("handle", record != nullptr ? record->number : 0, -1, flags);
+    return 0;
+}
+
+void PanelServices::draw(PanelId panel, int mode) {
+    PanelRecord* record = live(panel, "draw");
+    log("draw", record != nullptr ? record->number : 0, -1, mode);
+    if (record == nullptr) return;
+    if (mode != drawNormal && mode != drawRefresh) {
+        fault("draw of " + named(*record) + " in mode " + std::to_string(mode));
+        return;
+    }
+    // A panel that is not on the screen has nothing to paint.
+    if (record->isOpen) paintPanel(*record, mode);
+}
+
+void PanelServices::close(PanelId panel) {
+    PanelRecord* record = live(panel, "close");
+    log("close", record != nullptr ? record->number : 0);
+    if (record != nullptr && record->isOpen) closeWith(*record, 1);
+}
+
+void PanelServices::get(PanelId panel, int tag, void* value) {
+    PanelRecord* record = live(panel, "get");
+    log("get", record != nullptr ? record->number : 0, -1, tag);
+    if (record == nullptr) return;
+    if (value == nullptr) {
+        fault("get of tag " + std::to_string(tag) + " of " + named(*record) + " into null");
+        return;
+    }
+    int answer = 0;
+    switch (tag) {
+        case panelX:
+            answer = record->x;
+            break;
+        case panelY:
+            answer = record->y;
+            break;
+        case panelWidth:
+            answer = record->width();
+            break;
+        case panelHeight:
+            answer = record->height();
+            break;
+        case panelTitle:
+            *static_cast<const char**>(value) = record->title.c_str();
+            callLog.back().text = record->title;
+            return;
+        case panelUserData:
+            *static_cast<void**>(value) = record->userData;
+            callLog.back().value = reinterpret_cast<std::intptr_t>(record->userData);
+            return;
+        case panelQuery18:
+            answer = queryAnswer;
+            break;
+        case panelResult:
+            answer = record->result;
+            break;
+        case panelKeyQualifiers:
+            answer = record->qualifiers;
+            break;
+        default:
+            fault("get of tag " + std::to_string(tag) + " of " + named(*record) +
+                  ", which answers no get");
+            return;
+    }
+    *static_cast<int*>(value) = answer;
+    callLog.back().value = answer;
+}
+
+void PanelServices::set(PanelId panel, int tag, void* value) {
+    PanelRecord* record = live(panel, "set");
+    log("set", record != nullptr ? record->number : 0, -1, tag,
+        reinterpret_cast<std::intptr_t>(value));
+    if (record == nullptr) return;
+    PanelRecord& p = *record;
+    const auto intTag = [&](int& into, bool sized) {
+        if (value == nullptr) {
+            fault("set of tag " + std::to_string(tag) + " of " + named(p) + " from null");
+            return;
+        }
+        const int given = *static_cast<const int*>(value);
+        callLog.back().value = given;
+        if (sized && given < 0) {
+            fault("set of tag " + std::to_string(tag) + " of " + named(p) + " to " +
+                  std::to_string(given));
+            return;
+        }
+        into = given;
+    };
+    switch (tag) {
+        case panelX:
+            intTag(p.x, false);
+            break;
+        case panelY:
+            intTag(p.y, false);
+            break;
+        case panelWidth:
+            intTag(p.setWidth, true);
+            break;
+        case panelHeight:
+            intTag(p.setHeight, true);
+            break;
+        case panelTitle:
+            p.title = value != nullptr ? static_cast<const char*>(value) : "";
+            callLog.back().text = p.title;
+            break;
+        case panelUserData:
+            p.userData = value;
+            break;
+        case panelDrawCallback:
+            p.drawCallback = reinterpret_cast<PanelDrawFunc*>(value);
+            break;
+        case panelActivateCallback:
+            p.activateCallback = reinterpret_cast<PanelEventFunc*>(value);
+            break;
+        case panelOpenCallback:
+            p.openCallback = reinterpret_cast<PanelEventFunc*>(value);
+            break;
+        case panelCloseCallback:
+            p.closeCallback = reinterpret_cast<PanelEventFunc*>(value);
+            break;
+        case panelKeyCallback:
+            p.keyCallback = reinterpret_cast<PanelKeyFunc*>(value);
+            break;
+        case panelMouseButtonCallback:
+            p.mouseButtonCallback = reinterpret_cast<PanelMouseFunc*>(value);
+            break;
+        case panelMouseMoveCallback:
+            p.mouseMoveCallback = reinterpret_cast<PanelMouseFunc*>(value);
+            break;
+        default:
+            fault("set of tag " + std::to_string(tag) + " of " + named(p) +
+                  ", which the module cannot set");
+            break;
+    }
+}
+
+// ---- Controls ----------------------------------------------------------------------------------
+
+HostControl* PanelServices::addControl(PanelId panel, const char* kind, ControlDesc* desc,
+                                       const char* label) {
+    PanelRecord* record = live(panel, "addControl");
+    const std::string kindText = kind != nullptr ? kind : "(null)";
+    const std::string labelText = label != nullptr ? label : "";
+    log("addControl", record != nullptr ? record->number : 0, -1, -1,
+        desc != nullptr ? desc->type : 0, kindText + " '" + labelText + "'");
+    if (record == nullptr) return nullptr;
+    const KindInfo* info = kindNamed(kind);
+    if (info == nullptr) {
+        fault("addControl to " + named(*record) + ": no kind \"" + kindText + "\"");
+        return nullptr;
+    }
+    const std::string where =
+        "addControl " + kindText + " '" + labelText + "' to " + named(*record);
+    if (desc == nullptr) {
+        fault(where + ": no descriptor");
+        return nullptr;
+    }
+    // The library's hidden area is an "AreaControl" with the code 15.
+    const bool hiddenArea = info->kind == ControlKind::area && desc->type == descRange;
+    if (desc->type != info->descType && !hiddenArea) {
+        fault(where + ": descriptor type " + std::to_string(desc->type) + ", which should be " +
+              std::to_string(info->descType));
+        return nullptr;
+    }
+
+    auto control = std::make_unique<PanelControl>();
+    PanelControl& c = *control;
+    c.host = {controlDrawCall, controlGetCall, controlSetCall};
+    c.panel = record->number;
+    c.index = static_cast<int>(record->controls.size());
+    c.kindName = info->name;
+    c.kind = info->kind;
+    c.valueKind = info->value;
+    c.label = labelText;
+    const std::string damaged = readDescriptor(*desc, c);
+    if (!damaged.empty()) {
+        fault(where + ": a bad descriptor: " + damaged);
+        return nullptr;
+    }
+
+    c.labelWidth = labelWidthOf(c);
+    const PanelRect hot = hotSizeOf(c);
+    const int y = record->controls.empty()
+                      ? topMargin
+                      : std::max(topMargin, record->controls.back()->frame.y +
+                                                record->controls.back()->frame.height + rowGap);
+    c.frame = {leftMargin, y, c.labelWidth + hot.width + 2 * frameGap, hot.height + 2 * frameGap};
+    c.hot = {leftMargin + c.labelWidth + frameGap, y + frameGap, hot.width, hot.height};
+
+    callLog.back().control = c.index;
+    HostControl* handed = &c.host;
+    controlsByAddress.emplace(handed, &c);
+    record->controls.push_back(&c);
+    controlStore.push_back(std::move(control));
+    return handed;
+}
+
+HostControl* PanelServices::nextControl(PanelId panel, HostControl* control) {
+    PanelRecord* record = live(panel, "nextControl");
+    log("nextControl", record != nullptr ? record->number : 0);
+    if (record == nullptr) return nullptr;
+    auto& controls = record->controls;
+    if (control == nullptr) return controls.empty() ? nullptr : &controls.front()->host;
+    PanelControl* from = find(control);
+    if (from == nullptr || from->panel != record->number) {
+        fault("nextControl of " + named(*record) + " after a control it does not have");
+        return nullptr;
+    }
+    callLog.back().control = from->index;
+    const auto next = static_cast<std::size_t>(from->index) + 1;
+    return next < controls.size() ? &controls[next]->host : nullptr;
+}
+
+void PanelServices::drawControl(HostControl* control, int mode) {
+    PanelControl* c = live(control, "control draw");
+    log("control draw", c != nullptr ? c->panel : 0, c != nullptr ? c->index : -1, mode);
+    if (c == nullptr) return;
+    if (mode < drawErase || mode > drawRefresh) {
+        fault("control draw of " + named(*c) + " in mode " + std::to_string(mode));
+        return;
+    }
+    c->draws.push_back(mode);
+    PanelRecord& panel = owner(*c);
+    if (mode != drawRefresh) c->state = mode;
+    if (panel.isOpen) {
+        PanelPicture& picture = canvas(panel);
+        if (mode == drawErase) {
+            picture.fill(c->frame.x, c->frame.y, c->frame.width, c->frame.height,
+                         panelColours::background);
+        } else if (c->state != drawErase) {
+            paintControlShape(picture, *c);
+        }
+    }
+    if (mode != drawErase) callDrawCallback(*c, mode);
+}
+
+namespace {
+// Where a control keeps the int of a geometry or mouse tag; null for any other tag.
+int* geometryOf(PanelControl& c, int tag) {
+    switch (tag) {
+        case controlX:
+            return &c.frame.x;
+        case controlY:
+            return &c.frame.y;
+        case controlWidth:
+            return &c.frame.width;
+        case controlHeight:
+            return &c.frame.height;
+        case controlHotX:
+            return &c.hot.x;
+        case controlHotY:
+            return &c.hot.y;
+        case controlHotWidth:
+            return &c.hot.width;
+        case controlHotHeight:
+            return &c.hot.height;
+        case controlLabelWidth:
+            return &c.labelWidth;
+        case controlMouseX:
+            return &c.mouseX;
+        case controlMouseY:
+            return &c.mouseY;
+        default:
+            return nullptr;
+    }
+}
+
+bool isSize(int tag) {
+    return tag == controlWidth || tag == controlHeight || tag == controlHotWidth ||
+           tag == controlHotHeight || tag == controlLabelWidth;
+}
+
+// Tag 4 between the control and the module's ControlValue, either way; a text goes to the module
+// cut to its buffer, and comes from it bounded by its size.
+void carryValue(PanelControl& c, ControlValue& value, bool toModule) {
+    const auto carry = [toModule](auto& kept, auto& given) {
+        if (toModule) {
+            given = kept;
+        } else {
+            kept = given;
+        }
+    };
+    switch (c.valueKind) {
+        case ControlValueKind::text: {
+            TextValue& text = value.text;
+            if (toModule) {
+                const std::size_t kept =
+                    std::min(c.text.size(), static_cast<std::size_t>(text.bufferSize - 1));
+                std::memcpy(text.buffer, c.text.data(), kept);
+                text.buffer[kept] = '\0';
+            } else {
+                // A size of 0 or less leaves the terminator alone to end the text.
+                c.text = text.bufferSize > 0
+                             ? std::string(
+                                   text.buffer,
+                                   strnlen(text.buffer, static_cast<std::size_t>(text.bufferSize)))
+                             : std::string(text.buffer);
+            }
+            break;
+        }
+        case ControlValueKind::floating:
+            carry(c.floating, value.floatValue.value);
+            break;
+        case ControlValueKind::intTriple:
+            for (int i = 0; i < 3; ++i) carry(c.ints[i], value.intTriple.value[i]);
+            break;
+        case ControlValueKind::doubleTriple:
+            for (int i = 0; i < 3; ++i) carry(c.doubles[i], value.doubleTriple.value[i]);
+            break;
+        case ControlValueKind::none:
+        case ControlValueKind::integer:
+            carry(c.integer, value.intValue.value);
+            break;
+    }
+}
+}  // namespace
+
+bool PanelServices::valueFits(const PanelControl& c, const ControlValue& value, int tag,
+                              bool toModule, const std::string& where) {
+    const int wanted = tag == controlValue ? valueTypeOf(c.valueKind) : valueInt;
+    if (value.type != wanted) {
+        fault(where + " with a ControlValue of " + valueTypeName(value.type) + ", where it holds " +
+              valueTypeName(wanted));
+        return false;
+    }
+    const bool text = tag == controlValue && c.valueKind == ControlValueKind::text;
+    if (text && (value.text.buffer == nullptr || (toModule && value.text.bufferSize <= 0))) {
+        fault(where + " with a buffer of " + std::to_string(value.text.bufferSize) + " bytes at " +
+              (value.text.buffer == nullptr ? "null" : "an address"));
+        return false;
+    }
+    return true;
+}
+
+void PanelServices::noteValue(const PanelControl& c) {
+    if (c.valueKind == ControlValueKind::text) callLog.back().text = c.text;
+    if (c.valueKind == ControlValueKind::integer) callLog.back().value = c.integer;
+}
+
+void PanelServices::getControl(HostControl* control, int tag, ControlValue* value) {
+    PanelControl* c = live(control, "control get");
+    log("control get", c != nullptr ? c->panel : 0, c != nullptr ? c->index : -1, tag);
+    if (c == nullptr) return;
+    const std::string where = "control get of tag " + std::to_string(tag) + " of " + named(*c);
+    if (value == nullptr) {
+        fault(where + " into null");
+        return;
+    }
+    if (!valueFits(*c, *value, tag, true, where)) return;
+    if (tag == controlValue) {
+        carryValue(*c, *value, true);
+        noteValue(*c);
+        return;
+    }
+    std::intptr_t answer = 0;
+    if (const int* kept = geometryOf(*c, tag)) {
+        answer = *kept;
+    } else if (tag == controlDrawCallback) {
+        answer = reinterpret_cast<std::intptr_t>(c->drawCallback);
+    } else if (tag == controlEventCallback) {
+        answer = reinterpret_cast<std::intptr_t>(c->eventCallback);
+    } else if (tag == controlUserData) {
+        answer = reinterpret_cast<std::intptr_t>(c->userData);
+    } else if (tag == controlPanelHandle) {
+        answer = static_cast<std::intptr_t>(c->panel);
+    } else if (tag == controlPanelServices) {
+        answer = reinterpret_cast<std::intptr_t>(table());
+    } else {
+        fault(where + ", which answers no get");
+        return;
+    }
+    value->intValue.value = answer;
+    callLog.back().value = answer;
+}
+
+void PanelServices::setControl(HostControl* control, int tag, ControlValue* value) {
+    PanelControl* c = live(control, "control set");
+    log("control set", c != nullptr ? c->panel : 0, c != nullptr ? c->index : -1, tag);
+    if (c == nullptr) return;
+    const std::string where = "control set of tag " + std::to_string(tag) + " of " + named(*c);
+    if (value == nullptr) {
+        fault(where + " from null");
+        return;
+    }
+    if (!valueFits(*c, *value, tag, false, where)) return;
+    if (tag == controlValue) {
+        carryValue(*c, *value, false);
+        noteValue(*c);
+        PanelRecord& panel = owner(*c);
+        if (panel.isOpen && c->state != drawErase) paintControlShape(canvas(panel), *c);
+        return;
+    }
+    const std::intptr_t given = value->intValue.value;
+    callLog.back().value = given;
+    const int number = static_cast<int>(given);
+    if (int* kept = geometryOf(*c, tag)) {
+        if (isSize(tag) && number < 0) {
+            fault(where + " to " + std::to_string(number));
+            return;
+        }
+        // The hot rectangle moves with the frame.
+        if (tag == controlX) c->hot.x += number - c->frame.x;
+        if (tag == controlY) c->hot.y += number - c->frame.y;
+        *kept = number;
+    } else if (tag == controlDrawCallback) {
+        c->drawCallback = reinterpret_cast<ControlDrawFunc*>(given);
+    } else if (tag == controlEventCallback) {
+        c->eventCallback = reinterpret_cast<ControlEventFunc*>(given);
+    } else if (tag == controlUserData) {
+        c->userData = reinterpret_cast<void*>(given);
+    } else {
+        fault(where + ", which the module cannot set");
+    }
+}
+
+// ---- Drawing -----------------------------------------------------------------------------------
+
+void PanelServices::pixel(PanelId panel, int r, int g, int b, int x, int y) {
+    PanelRecord* record = live(panel, "pixel");
+    if (record == nullptr) return;
+    const auto channel = [&](int value) {
+        if (value < 0 || value > 255) {
+            fault("pixel of " + named(*record) + " with a channel of " + std::to_string(value));
+        }
+        return static_cast<std::uint8_t>(std::clamp(value, 0, 255));
+    };
+    const Rgb colour{channel(r), channel(g), channel(b)};
+    const bool inside = canvas(*record).set(x, y, colour);
+    drawLog.push_back({DrawCall::pixel, record->number, r, g, b, x, y, 1, 1, !inside});
+}
+
+void PanelServices::box(PanelId panel, int colour, int x, int y, int width, int height) {
+    PanelRecord* record = live(panel, "box");
+    if (record == nullptr) return;
+    const bool inside = canvas(*record).fill(x, y, width, height, paletteGrey(colour));
+    drawLog.push_back({DrawCall::box, record->number, colour, 0, 0, x, y, width, height, !inside});
+}
+
+void PanelServices::border(PanelId panel, int indent, int x, int y, int width, int height) {
+    PanelRecord* record = live(panel, "border");
+    if (record == nullptr) return;
+    PanelPicture& picture = canvas(*record);
+    const Rgb first = indent > 0 ? panelColours::shadow : panelColours::light;
+    const Rgb second = indent > 0 ? panelColours::light : panelColours::shadow;
+    bool inside = true;
+    if (height == 0 || width == 0) {
+        // A line: its shadow, then its light beside it, as a groove in the panel.
+        const bool across = height == 0;
+        const int length = across ? width : height;
+        inside = picture.line(x, y, length, across, first);
+        inside =
+            picture.line(across ? x : x + 1, across ? y + 1 : y, length, across, second) && inside;
+    } else {
+        inside = picture.bevel(x, y, width, height, first, second);
+    }
+    drawLog.push_back(
+        {DrawCall::border, record->number, indent, 0, 0, x, y, width, height, !inside});
+}
+
+// ---- The user's side ---------------------------------------------------------------------------
+
+void PanelServices::scriptFault(const std::string& what) {
+    fault("script: " + what);
+    failed = true;
+}
+
+void PanelServices::paintPanel(PanelRecord& panel, int mode) {
+    if (panel.painting) return;
+    panel.painting = true;
+    PanelPicture& picture = canvas(panel);
+    picture.fill(0, 0, picture.width(), picture.height(), panelColours::background);
+    if (panel.drawCallback != nullptr) panel.drawCallback(panel.id(), panel.userData, mode);
+    // By index: a callback may add controls.
+    for (std::size_t i = 0; i < panel.controls.size(); ++i) {
+        PanelControl& control = *panel.controls[i];
+        if (control.state != drawErase) paintControl(panel, control);
+    }
+    panel.painting = false;
+}
+
+void PanelServices::paintControl(PanelRecord& panel, PanelControl& control) {
+    if (control.state == drawErase) return;
+    paintControlShape(canvas(panel), control);
+    callDrawCallback(control, control.state);
+}
+
+void PanelServices::callDrawCallback(PanelControl& control, int mode) {
+    if (control.drawCallback == nullptr || control.inDrawCallback) return;
+    control.inDrawCallback = true;
+    control.drawCallback(&control.host, control.userData, mode);
+    control.inDrawCallback = false;
+}
+
+void PanelServices::closeWith(PanelRecord& panel, int result) {
+    panel.result = result;
+    panel.ended = true;
+    if (!panel.isOpen) return;
+    panel.isOpen = false;
+    if (panel.closeCallback != nullptr) panel.closeCallback(panel.id(), panel.userData);
+}
+
+int PanelServices::openBlocking(PanelRecord& panel) {
+    if (failed) return 0;
+    if (panel.isOpen) {
+        fault("open of " + named(panel) + ", which is open already");
+        return 0;
+    }
+    if (static_cast<int>(openStack.size()) >= deepestNesting) {
+        scriptFault(named(panel) + " opens more than " + std::to_string(deepestNesting) +
+                    " panels deep");
+        return 0;
+    }
+    std::optional<PanelScriptPart> part = script.take();
+    if (!part) {
+        scriptFault("no part left for " + named(panel));
+        return 0;
+    }
+    if (part->title != panel.title) {
+        scriptFault(named(panel) + " opened where part " + std::to_string(script.partsTaken()) +
+                    " is for '" + part->title + "'");
+        return 0;
+    }
+    panel.part = std::move(*part);
+    panel.nextStep = 0;
+    panel.ended = false;
+    panel.isOpen = true;
+    ++panel.opens;
+    openStack.push_back(panel.number);
+    if (panel.openCallback != nullptr) panel.openCallback(panel.id(), panel.userData);
+    paintPanel(panel, drawNormal);
+    while (panel.isOpen && !failed && runNextStep(panel)) {
+    }
+    if (panel.isOpen) {
+        if (!failed) scriptFault(named(panel) + " was never ended: its part has no close step");
+        closeWith(panel, 0);
+    }
+    openStack.pop_back();
+    return panel.result;
+}
+
+bool PanelServices::runNextStep(PanelRecord& panel) {
+    if (panel.nextStep >= panel.part.steps.size()) return false;
+    const PanelStep& step = panel.part.steps[panel.nextStep++];
+    return runStep(panel, step);
+}
+
+bool PanelServices::runStep(PanelRecord& panel, const PanelStep& step) {
+    PanelControl* control = nullptr;
+    const bool needsControl = step.kind == PanelStep::set || step.kind == PanelStep::press ||
+                              step.kind == PanelStep::drawControl;
+    if (needsControl) {
+        control = this->control(panel, step.control);
+        if (control == nullptr) {
+            scriptFault(named(panel) + " has no control " + step.control.describe());
+            return false;
+        }
+        if (control->state == drawErase && step.kind != PanelStep::drawControl) {
+            scriptFault(named(*control) + " is not shown, so the user cannot reach it");
+            return false;
+        }
+    }
+    switch (step.kind) {
+        case PanelStep::set:
+            return setByUser(panel, *control, step.value);
+        case PanelStep::press:
+            press(panel, *control, step.mouse ? step.mouse->data() : nullptr);
+            break;
+        case PanelStep::draw:
+            paintPanel(panel, drawNormal);
+            break;
+        case PanelStep::drawControl:
+            paintControl(panel, *control);
+            break;
+        case PanelStep::envelopeEditor:
+            StandInHost::current().envelopes.scriptEdit(step.editorAnswer);
+            break;
+        case PanelStep::close:
+            closeWith(panel, step.result);
+            break;
+        case PanelStep::call:
+            if (step.action) step.action(*this, panel.id());
+            break;
+    }
+    return !failed;
+}
+
+namespace {
+// The index of a choice's item by its text, or -1.
+int itemIndex(const PanelControl& control, const std::string& text) {
+    for (std::size_t i = 0; i < control.items.size(); ++i) {
+        if (control.items[i] == text) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// The item of a light list by its name, through the host's own item queries; 0 when none is.
+ItemId itemNamed(const PanelControl& control, const std::string& name) {
+    GlobalFunc* gf = control.desc.itemList.globalFunc;
+    auto* items = static_cast<LWItemInfo*>(gf(itemInfoGlobal, globalTransient));
+    if (items == nullptr) return nullptr;
+    for (ItemId item = items->first(control.desc.itemList.itemType, nullptr); item != nullptr;
+         item = items->next(item)) {
+        if (name == items->name(item)) return item;
+    }
+    return nullptr;
+}
+}  // namespace
+
+bool PanelServices::setByUser(PanelRecord& panel, PanelControl& control, const StepValue& value) {
+    const auto refuse = [&](const char* takes) {
+        scriptFault(named(control) + " takes " + takes + ", not " + value.describe());
+        return false;
+    };
+    const bool oneNumber = value.kind == StepValue::number;
+    const bool wholeNumber = oneNumber && value.whole;
+    switch (control.valueKind) {
+        case ControlValueKind::none:
+            return refuse("no value");
+        case ControlValueKind::text:
+            if (value.kind != StepValue::text) return refuse("a text");
+            control.text = value.words;
+            break;
+        case ControlValueKind::floating:
+            if (!oneNumber) return refuse("a number");
+            control.floating = value.numbers[0];
+            break;
+        case ControlValueKind::intTriple:
+            if (value.kind != StepValue::triple || !value.whole)
+                return refuse("three whole numbers");
+            for (int i = 0; i < 3; ++i) control.ints[i] = static_cast<int>(value.numbers[i]);
+            break;
+        case ControlValueKind::doubleTriple:
+            if (value.kind != StepValue::triple) return refuse("three numbers");
+            std::copy(value.numbers.begin(), value.numbers.end(), control.doubles);
+            break;
+        case ControlValueKind::integer: {
+            const bool listed =
+                control.kind == ControlKind::choice || control.kind == ControlKind::popup;
+            if (listed && value.kind == StepValue::text) {
+                const int index = itemIndex(control, value.words);
+                if (index < 0) return refuse("one of its items");
+                control.integer = index;
+            } else if (control.kind == ControlKind::itemList && value.kind == StepValue::text) {
+                const ItemId item = itemNamed(control, value.words);
+                if (item == nullptr) return refuse("the name of an item the host lists");
+                control.integer = reinterpret_cast<std::intptr_t>(item);
+            } else if (!wholeNumber) {
+                return refuse("a whole number");
+            } else if (listed && (value.numbers[0] < 0 ||
+                                  value.numbers[0] >= static_cast<double>(control.items.size()))) {
+                return refuse("the index of one of its items");
+            } else {
+                control.integer = static_cast<std::intptr_t>(value.numbers[0]);
+            }
+            break;
+        }
+    }
+    if (panel.isOpen) paintControlShape(canvas(panel), control);
+    if (control.eventCallback != nullptr) control.eventCallback(&control.host, control.userData);
+    return true;
+}
+
+void PanelServices::press(PanelRecord& panel, PanelControl& control, const int* mouse) {
+    if (mouse != nullptr) {
+        control.mouseX = mouse[0];
+        control.mouseY = mouse[1];
+    }
+    if (control.kind == ControlKind::boolean || control.kind == ControlKind::boolButton) {
+        control.integer = control.integer == 0 ? 1 : 0;
+    }
+    if (panel.isOpen) paintControlShape(canvas(panel), control);
+    if (control.eventCallback != nullptr) control.eventCallback(&control.host, control.userData);
+}

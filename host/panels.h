@@ -1,0 +1,312 @@
+// The stand-in host's "LWPanelServices": the panels a module builds through its PanelFuncs table,
+// with every control kind, their values and callbacks, the module's drawing, and a picture of
+// each panel; a panel script (host/panel_script.h) plays the user.
+//
+// The layout is the host's own and deterministic, so a test can work positions out by hand:
+// - Controls stack in creation order: the first at (10, 8), each later one at x 10, 4 pixels
+//   below the frame of the control made before it, as that frame stands when the new one is
+//   added.
+// - A control's frame holds its label, then its field, the hot rectangle, with 2 pixels around:
+//   width = label width + hot width + 4, height = hot height + 4, and the hot rectangle starts at
+//   (x + label width + 2, y + 2). Moving the frame (tags 0 and 1) moves the hot rectangle with it.
+// - The label width is 7 pixels per character plus 8, and 0 for an empty label. Buttons
+//   ("ButtonControl", "BoolButtonControl") carry their label on their face and have no label
+//   width.
+// - Hot rectangles by kind, width x height:
+//     "EditControl", "FileControl", "InfoControl"    7 x characters + 8 by 16
+//     "ButtonControl", "BoolButtonControl"           7 x label characters + 16 by 20
+//     "NumControl" 64 by 16, "FloatControl" 80 by 16, "BoolControl" 14 by 14
+//     "MiniRGBControl" 128 by 16 (three fields), "FVecControl" 224 by 16 (three fields)
+//     "ChoiceControl"                                each item 7 x characters + 22 wide, items 4
+//                                                    apart side by side (orientation 0) or 16
+//                                                    high one under another (orientation 1)
+//     "PopupControl"                                 the widest item's 7 x characters + 28 by 16
+//     "PercentControl", "MiniSliderControl",
+//     "SliderControl"                                56 + 4 x width by 16
+//     "LWListControl" 160 by 16
+//     "ListBoxControl"                               width + 24 by 15 x visible lines + 4
+//     "CustomPopupControl"                           width + 24 by 16
+//     "AreaControl", "OpenGLControl"                 exactly the descriptor's width and height
+// - A panel's width and height follow its controls until the module or a test sets them: the
+//   right edge of the widest frame plus 10 (at least 200), and the bottom of the lowest frame
+//   plus 40, room for a row of buttons below the last control. Its host position is (100, 100)
+//   until set.
+// A test may set any control's frame, hot rectangle and label width through the control's own
+// set, as a module does.
+//
+// Everything a module asks is logged in order (calls(), drawing()); every misuse is an error a
+// test reads (errors()): an unknown kind, a bad descriptor, a ControlValue whose type does not fit
+// the control or the tag, an unknown or read-only tag, a handle of no panel or of a destroyed one,
+// a control of a destroyed panel, and every fault of the script.
+//
+// Open: the blocking open (flags 3) runs the panel's part of the script and answers its result
+// (1 OK, 0 Cancel). The library panels' non-blocking open (flags 28 and 30) and handle() are not
+// served yet: such an open answers 0 and is an error, handle() answers 0.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "host/panel_picture.h"
+#include "host/panel_script.h"
+#include "library/panel_services.h"
+
+struct PanelRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const PanelRect&) const = default;
+};
+
+// The twenty kinds, in the order of the header's kind names.
+enum class ControlKind {
+    edit,
+    file,
+    info,
+    button,
+    num,
+    floating,
+    miniRGB,
+    fvec,
+    boolean,
+    boolButton,
+    choice,
+    popup,
+    percent,
+    miniSlider,
+    slider,
+    itemList,
+    listBox,
+    customPopup,
+    area,
+    openGL
+};
+
+// What tag 4 holds for a kind. A kind without a value keeps an int that nothing shows.
+enum class ControlValueKind { none, text, integer, floating, intTriple, doubleTriple };
+
+// One control as the host keeps it.
+struct PanelControl {
+    HostControl host;  // first: its address is the HostControl* the module holds
+    int panel = 0;     // the panel's number
+    int index = 0;     // in creation order, from 0
+    std::string kindName;
+    ControlKind kind = ControlKind::button;
+    ControlValueKind valueKind = ControlValueKind::none;
+    std::string label;
+    // The descriptor as given, its item texts copied: desc.choice.items points into itemTexts.
+    ControlDesc desc{};
+    std::vector<std::string> items;
+    std::vector<const char*> itemTexts;
+
+    PanelRect frame;
+    PanelRect hot;
+    int labelWidth = 0;
+    int mouseX = 0, mouseY = 0;
+
+    // Tag 4, by value kind; everything starts at 0, empty or off.
+    std::string text;
+    std::intptr_t integer = 0;
+    double floating = 0;
+    int ints[3] = {0, 0, 0};
+    double doubles[3] = {0, 0, 0};
+
+    ControlDrawFunc* drawCallback = nullptr;    // tag 13
+    ControlEventFunc* eventCallback = nullptr;  // tag 14
+    void* userData = nullptr;                   // tag 16
+
+    // The mode it shows in: drawErase (not shown), drawNormal or drawGhosted. Refresh keeps it.
+    int state = drawNormal;
+    std::vector<int> draws;       // every mode the module drew it in, in order
+    bool alive = true;            // false once its panel is destroyed
+    bool inDrawCallback = false;  // a draw from its own draw callback does not call it again
+};
+
+// One panel as the host keeps it, for as long as the services live: destroying it marks it, so a
+// later use of its handle is seen rather than reaching another panel.
+struct PanelRecord {
+    int number = 0;  // its handle
+    std::string title;
+    void* createData = nullptr;       // create's second argument
+    void* userData = nullptr;         // tag 12
+    int x = 100, y = 100;             // tags 0 and 1
+    int setWidth = 0, setHeight = 0;  // tags 2 and 3 once set; 0: following the controls
+    int result = 0;                   // tag 19, from the last close
+    int qualifiers = 0;               // tag 22
+
+    PanelDrawFunc* drawCallback = nullptr;          // tag 7
+    PanelEventFunc* activateCallback = nullptr;     // tag 8
+    PanelEventFunc* openCallback = nullptr;         // tag 9
+    PanelEventFunc* closeCallback = nullptr;        // tag 10
+    PanelKeyFunc* keyCallback = nullptr;            // tag 13
+    PanelMouseFunc* mouseButtonCallback = nullptr;  // tag 15
+    PanelMouseFunc* mouseMoveCallback = nullptr;    // tag 16
+
+    std::vector<PanelControl*> controls;  // creation order
+    bool destroyed = false;
+    bool isOpen = false;
+    int opens = 0;
+    std::vector<int> openFlags;  // of every open, in order
+
+    // The part of the script this panel plays while open, and the step it has reached.
+    PanelScriptPart part;
+    std::size_t nextStep = 0;
+    bool ended = false;  // a close step (or the module's close) ended the part
+
+    PanelPicture picture;   // what the panel shows, in panel coordinates
+    bool painting = false;  // a draw callback that asks for the whole panel again is not obeyed
+
+    PanelId id() const { return reinterpret_cast<PanelId>(static_cast<std::uintptr_t>(number)); }
+    int width() const;
+    int height() const;
+};
+
+// One call of a module, as logged.
+struct PanelCall {
+    std::string call;  // "create", "destroy", "open", "handle", "draw", "close", "get", "set",
+                       // "addControl", "nextControl", "control draw", "control get", "control set"
+    int panel = 0;     // 0: no panel of the services
+    int control = -1;  // creation index; -1 for none
+    int tag = -1;      // get and set; the mode of a draw, the flags of an open
+    std::intptr_t value = 0;  // an int set or got; for addControl the descriptor's type word
+    std::string text;         // create's title, addControl's kind and label, a text value
+
+    std::string describe() const;
+};
+
+// One call of the drawing table, in panel coordinates as the module gave them.
+struct DrawCall {
+    enum Kind { pixel, box, border } kind;
+    int panel;
+    int a, b, c;              // pixel: r, g, b; box: the palette code; border: the indent
+    int x, y, width, height;  // a pixel has 1 x 1
+    bool clipped;             // some of it fell outside the panel and was not painted
+};
+
+class PanelServices {
+public:
+    PanelServices();
+    ~PanelServices();
+    PanelServices(const PanelServices&) = delete;
+    PanelServices& operator=(const PanelServices&) = delete;
+
+    // The table the modules get; it reaches the current StandInHost's services.
+    static PanelFuncs* table();
+
+    // ---- What the user and the tests set -----------------------------------------------------
+
+    // The parts of the script, taken one per open in the order the panels open.
+    PanelScript script;
+    // A host out of panels: create answers null (the title and data are still logged).
+    bool createAnswersNone = false;
+    // What panel tag 18 answers; its meaning is the host's.
+    int queryAnswer = 0;
+    // Opens nest at most this deep (a panel opened from a button of another, and so on).
+    static constexpr int deepestNesting = 16;
+
+    // ---- What the tests read -----------------------------------------------------------------
+
+    const std::vector<std::string>& errors() const { return faults; }
+    const std::vector<PanelCall>& calls() const { return callLog; }
+    const std::vector<DrawCall>& drawing() const { return drawLog; }
+    void clearLogs();
+
+    // In creation order, destroyed ones included.
+    std::vector<const PanelRecord*> panels() const;
+    // Null when the handle names no panel.
+    PanelRecord* find(PanelId panel);
+    // The panel with that title made last, or null.
+    PanelRecord* titled(const std::string& title);
+    // The control a step means, or null.
+    PanelControl* control(PanelRecord& panel, const ControlRef& ref);
+    // The host's record behind a HostControl*, or null for one the services never gave.
+    PanelControl* find(HostControl* control);
+    // Panels open right now, the innermost last.
+    const std::vector<int>& openPanels() const { return openStack; }
+
+    // ---- The user's side, as a script or a test plays it ---------------------------------------
+
+    // A value typed or picked, then the control's event callback with its user data.
+    bool setByUser(PanelRecord& panel, PanelControl& control, const StepValue& value);
+    // A click: a toggle flips first; the mouse position is the click's when given.
+    void press(PanelRecord& panel, PanelControl& control, const int* mouse = nullptr);
+    // The host paints the whole panel: its background, its draw callback, then every shown
+    // control (its shape, then its draw callback in the mode it shows in).
+    void paintPanel(PanelRecord& panel, int mode);
+    // The host paints one control: its shape, then its draw callback in the mode it shows in.
+    void paintControl(PanelRecord& panel, PanelControl& control);
+    // The panel closes with a result (tag 19), its close callback called.
+    void closeWith(PanelRecord& panel, int result);
+    // A script fault: kept as an error, and from now on every open answers 0 and no step runs.
+    void scriptFault(const std::string& what);
+    bool scriptFailed() const { return failed; }
+
+    // ---- The table's entries ------------------------------------------------------------------
+
+    PanelId create(const char* title, void* data);
+    void destroy(PanelId panel);
+    int open(PanelId panel, int flags);
+    int handle(PanelId panel, int flags);
+    void draw(PanelId panel, int mode);
+    void close(PanelId panel);
+    void get(PanelId panel, int tag, void* value);
+    void set(PanelId panel, int tag, void* value);
+    HostControl* addControl(PanelId panel, const char* kind, ControlDesc* desc, const char* label);
+    HostControl* nextControl(PanelId panel, HostControl* control);
+    void pixel(PanelId panel, int r, int g, int b, int x, int y);
+    void box(PanelId panel, int colour, int x, int y, int width, int height);
+    void border(PanelId panel, int indent, int x, int y, int width, int height);
+
+    void drawControl(HostControl* control, int mode);
+    void getControl(HostControl* control, int tag, ControlValue* value);
+    void setControl(HostControl* control, int tag, ControlValue* value);
+
+private:
+    // The panel behind a handle, or null with an error naming the call.
+    PanelRecord* live(PanelId panel, const char* call);
+    // The control behind a HostControl*, or null with an error naming the call.
+    PanelControl* live(HostControl* control, const char* call);
+    PanelRecord& owner(const PanelControl& control);
+    void fault(const std::string& what) { faults.push_back(what); }
+    void log(std::string call, int panel, int control = -1, int tag = -1, std::intptr_t value = 0,
+             std::string text = {}) {
+        callLog.push_back({std::move(call), panel, control, tag, value, std::move(text)});
+    }
+    std::string named(const PanelRecord& panel) const;
+    std::string named(const PanelControl& control) const;
+
+    int openBlocking(PanelRecord& panel);
+    // Runs the panel's next step; false when the panel has no step left or the step failed.
+    bool runNextStep(PanelRecord& panel);
+    bool runStep(PanelRecord& panel, const PanelStep& step);
+
+    void callDrawCallback(PanelControl& control, int mode);
+    // Whether the ControlValue's type fits the tag of that control (and a text its buffer), with
+    // an error when it does not.
+    bool valueFits(const PanelControl& control, const ControlValue& value, int tag, bool toModule,
+                   const std::string& where);
+    // The value a control's get or set carried, into the call's log entry.
+    void noteValue(const PanelControl& control);
+    // Keeps the panel's picture at its present size before anything is painted into it.
+    PanelPicture& canvas(PanelRecord& panel);
+
+    std::map<int, std::unique_ptr<PanelRecord>> records;
+    std::vector<std::unique_ptr<PanelControl>> controlStore;
+    std::unordered_map<const HostControl*, PanelControl*> controlsByAddress;
+    int lastNumber = 0;
+    std::vector<int> openStack;
+    bool failed = false;
+    std::vector<std::string> faults;
+    std::vector<PanelCall> callLog;
+    std::vector<DrawCall> drawLog;
+};
+
+// The control's shape as the host paints it: its label, then its field by kind, greyed when it
+// shows ghosted. An erased control is not painted.
+void paintControlShape(PanelPicture& picture, const PanelControl& control);
+
+// The grey a palette code of the drawing table's box is painted in: the panel's background for
+// the host's codes from 4096 on, and code & 255 as a grey level below that.
+Rgb paletteGrey(int code);
