@@ -4,6 +4,9 @@
 
 #include <map>
 #include <string>
+#include <vector>
+
+#include "host/stand_in_host.h"
 
 namespace {
 
@@ -307,6 +310,163 @@ TEST_F(ElementTree, FocusWalksEndWhereThePlainWalkCircles) {
     b->focusable = 1;
     EXPECT_EQ(root->nextFocusable(a1), b);
     EXPECT_EQ(root->previousFocusable(b1), b);
+}
+
+// ---- On a host panel
+// -----------------------------------------------------------------------------
+
+// The stand-in's panel services behind the tree, as a Panel would set them up: the panel table,
+// a host panel, and an area control as the hidden area whose draw callback paints the element in
+// its user data.
+class ElementOnAPanel : public ::testing::Test {
+protected:
+    static void paintNamed(HostControl*, void* data, int) {
+        painted.push_back(static_cast<Element*>(data));
+        if (data != nullptr) send(static_cast<Element*>(data), evDraw);
+    }
+
+    void SetUp() override {
+        Element::clearFocus();
+        painted.clear();
+        panelFuncs = PanelServices::table();
+        panel = panelFuncs->create("Elements", nullptr);
+        ControlDesc area{};
+        area.area = {descArea, 1, 1};
+        HostControl* hidden = panelFuncs->addControl(panel, areaControlKind, &area, "");
+        setControlInt(hidden, controlDrawCallback, reinterpret_cast<std::intptr_t>(&paintNamed));
+        root = std::make_unique<Recorder>(nullptr, "R", log);
+        root->hostPanel = panel;
+        root->hiddenArea = hidden;
+        root->selfDrawn = 1;
+        root->rect = at(0, 0, 400, 300);
+        a = new Recorder(root.get(), "a", log);
+        a->rect = at(10, 20, 100, 50);
+        a1 = new Recorder(a, "a1", log);
+        a1->rect = at(3, 4, 20, 10);
+        b = new Recorder(root.get(), "b", log);
+        b->rect = at(200, 20, 100, 50);
+        host.panels.clearLogs();
+    }
+    void TearDown() override {
+        root.reset();
+        panelFuncs = nullptr;
+    }
+
+    // The boxes drawn since the logs were cleared, as {colour, x, y, width, height}.
+    std::vector<std::vector<int>> boxes() const {
+        std::vector<std::vector<int>> drawn;
+        for (const DrawCall& call : host.panels.drawing()) {
+            if (call.kind == DrawCall::box) {
+                drawn.push_back({call.a, call.x, call.y, call.width, call.height});
+            }
+        }
+        return drawn;
+    }
+
+    static inline std::vector<Element*> painted;
+    StandInHost host;
+    PanelId panel = nullptr;
+    std::string log;
+    std::unique_ptr<Recorder> root;
+    Recorder *a = nullptr, *a1 = nullptr, *b = nullptr;
+};
+
+using Boxes = std::vector<std::vector<int>>;
+
+TEST_F(ElementOnAPanel, BackgroundsAreBoxesAtTheAbsolutePlace) {
+    send(root.get(), evDraw);
+    EXPECT_EQ(boxes(),
+              (Boxes{{4098, 10, 20, 100, 50}, {4098, 13, 24, 20, 10}, {4098, 200, 20, 100, 50}}));
+
+    // An element that paints itself gets no box; its children still do.
+    host.panels.clearLogs();
+    a->selfDrawn = 1;
+    root->markSubtree();
+    send(root.get(), evDraw);
+    EXPECT_EQ(boxes(), (Boxes{{4098, 13, 24, 20, 10}, {4098, 200, 20, 100, 50}}));
+}
+
+TEST_F(ElementOnAPanel, AHiddenElementIsErasedOnce) {
+    send(root.get(), evDraw);
+    host.panels.clearLogs();
+    a1->setState(stateHidden);  // its redraw paints the erase at once
+    EXPECT_EQ(boxes(), (Boxes{{4098, 13, 24, 20, 10}}));
+    EXPECT_EQ(a1->pendingErase, 0);
+
+    host.panels.clearLogs();
+    root->markSubtree();
+    send(root.get(), evDraw);
+    EXPECT_EQ(boxes(), (Boxes{{4098, 10, 20, 100, 50}, {4098, 200, 20, 100, 50}}));
+}
+
+TEST_F(ElementOnAPanel, RedrawNamesTheElementToTheHiddenAreaForTheDrawOnly) {
+    a->redraw();
+    EXPECT_EQ(painted, std::vector<Element*>{a});
+    EXPECT_EQ(log, "a256 a1256 ");
+    PanelControl* area = host.panels.find(root->hiddenArea);
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->userData, nullptr);
+    std::vector<std::string> calls;
+    for (const PanelCall& call : host.panels.calls()) calls.push_back(call.describe());
+    EXPECT_EQ(calls.size(), 3u);
+    EXPECT_NE(calls[0].find("control set panel 1 control 0 tag 16"), std::string::npos) << calls[0];
+    EXPECT_NE(calls[1].find("control draw panel 1 control 0 tag 3"), std::string::npos) << calls[1];
+    EXPECT_NE(calls[2].find("tag 16 value 0"), std::string::npos) << calls[2];
+}
+
+TEST_F(ElementOnAPanel, BackgroundsAreClippedToTheElementOnlyWhenAsked) {
+    const struct {
+        const char* what;
+        Rect r;
+        Boxes clipped, unclipped;
+    } cases[] = {
+        {"inside", {5, 10, 5, 10}, {{7, 15, 25, 6, 6}}, {{7, 15, 25, 6, 6}}},
+        {"partly outside", {-5, 200, -3, 10}, {{7, 10, 20, 100, 11}}, {{7, 5, 17, 206, 14}}},
+        {"wholly outside", {150, 160, 0, 5}, {}, {{7, 160, 20, 11, 6}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool clipping : {true, false}) {
+            host.panels.clearLogs();
+            a->clipBackground = clipping ? 1 : 0;
+            a->drawBackground(c.r, 7);
+            EXPECT_EQ(boxes(), clipping ? c.clipped : c.unclipped);
+        }
+    }
+}
+
+TEST_F(ElementOnAPanel, ShiftTabReadsTheHostsQualifiers) {
+    for (Element* e :
+         {static_cast<Element*>(a), static_cast<Element*>(a1), static_cast<Element*>(b)}) {
+        e->focusable = 1;
+    }
+    a->setFocus();
+    host.panels.find(panel)->qualifiers = qualifierShift;
+    send(Element::focusElement(), evKey, keyTab);
+    EXPECT_EQ(Element::focusElement(), b);  // back from the first wraps to the last
+    host.panels.find(panel)->qualifiers = 0;
+    send(Element::focusElement(), evKey, keyTab);
+    EXPECT_EQ(Element::focusElement(), a);
+    EXPECT_TRUE(host.panels.errors().empty()) << host.panels.errors().front();
+}
+
+// A tree that has no host panel (not under a Panel, or under one the host gave no panel) makes
+// no host call at all.
+TEST_F(ElementOnAPanel, ATreeWithoutAHostPanelCallsNoHost) {
+    Recorder loose(nullptr, "L", log);
+    Recorder* child = new Recorder(&loose, "c", log);
+    child->rect = at(1, 1, 5, 5);
+    child->focusable = 1;
+    host.panels.clearLogs();
+    loose.redraw();
+    child->redraw();
+    child->drawBackground(at(0, 0, 5, 5), 4098);
+    send(&loose, evDraw);
+    send(&loose, evKey, keyTab);
+    EXPECT_EQ(Element::focusElement(), child);
+    child->setState(stateHidden);
+    EXPECT_TRUE(host.panels.calls().empty()) << host.panels.calls().front().describe();
+    EXPECT_TRUE(host.panels.drawing().empty());
 }
 
 }  // namespace
