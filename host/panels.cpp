@@ -454,6 +454,8 @@ PanelId PanelServices::create(const char* title, void* data) {
     auto record = std::make_unique<PanelRecord>();
     record->number = ++lastNumber;
     record->title = named;
+    record->x = newPanelX;
+    record->y = newPanelY;
     record->createData = data;
     callLog.back().panel = record->number;
     const PanelId id = record->id();
@@ -478,17 +480,34 @@ int PanelServices::open(PanelId panel, int flags) {
     log("open", record != nullptr ? record->number : 0, -1, flags);
     if (record == nullptr) return 0;
     record->openFlags.push_back(flags);
-    if (flags != panelOpenBlocking) {
-        fault("open of " + named(*record) + " with flags " + std::to_string(flags) +
-              ": only the blocking open (3) is served");
-        return 0;
-    }
-    return openBlocking(*record);
+    if (flags == panelOpenBlocking) return openBlocking(*record);
+    if (flags == 28 || flags == 30) return openPolled(*record);
+    fault("open of " + named(*record) + " with flags " + std::to_string(flags) +
+          ": only the blocking open (3) and the polled ones (28, 30) are served");
+    return 0;
 }
 
 int PanelServices::handle(PanelId panel, int flags) {
     PanelRecord* record = live(panel, "handle");
     log("handle", record != nullptr ? record->number : 0, -1, flags);
+    if (record == nullptr || !record->isOpen) return 0;
+    PanelRecord& p = *record;
+    ++p.idleAnswers;  // taken back below when a step is played
+    if (!failed && p.nextStep < p.part.steps.size()) {
+        PanelStep& next = p.part.steps[p.nextStep];
+        if (next.kind == PanelStep::idle) {
+            if (--next.code <= 0) ++p.nextStep;
+            return 0;
+        }
+        --p.idleAnswers;
+        runNextStep(p);
+        return 1;
+    }
+    if (!failed && ++p.idleAfterPart > idleAnswersAllowed) {
+        scriptFault(named(p) + " was never ended: the module polled it " +
+                    std::to_string(idleAnswersAllowed) + " times after its part ran out");
+    }
+    if (failed) closeWith(p, 0);
     return 0;
 }
 
@@ -507,7 +526,7 @@ void PanelServices::draw(PanelId panel, int mode) {
 void PanelServices::close(PanelId panel) {
     PanelRecord* record = live(panel, "close");
     log("close", record != nullptr ? record->number : 0);
-    if (record != nullptr && record->isOpen) closeWith(*record, 1);
+    if (record != nullptr && record->isOpen) closeWith(*record, record->part.closeResult);
 }
 
 void PanelServices::get(PanelId panel, int tag, void* value) {
@@ -988,34 +1007,53 @@ void PanelServices::closeWith(PanelRecord& panel, int result) {
     panel.ended = true;
     if (!panel.isOpen) return;
     panel.isOpen = false;
+    if (panel.polled) std::erase(openStack, panel.number);
     if (panel.closeCallback != nullptr) panel.closeCallback(panel.id(), panel.userData);
 }
 
-int PanelServices::openBlocking(PanelRecord& panel) {
-    if (failed) return 0;
+bool PanelServices::takePart(PanelRecord& panel) {
+    if (failed) return false;
     if (panel.isOpen) {
         fault("open of " + named(panel) + ", which is open already");
-        return 0;
+        return false;
     }
     if (static_cast<int>(openStack.size()) >= deepestNesting) {
         scriptFault(named(panel) + " opens more than " + std::to_string(deepestNesting) +
                     " panels deep");
-        return 0;
+        return false;
     }
     std::optional<PanelScriptPart> part = script.take();
     if (!part) {
         scriptFault("no part left for " + named(panel));
-        return 0;
+        return false;
     }
     if (part->title != panel.title) {
         scriptFault(named(panel) + " opened where part " + std::to_string(script.partsTaken()) +
                     " is for '" + part->title + "'");
-        return 0;
+        return false;
     }
     panel.part = std::move(*part);
     panel.nextStep = 0;
     panel.ended = false;
+    return !panel.part.refuseOpen;
+}
+
+int PanelServices::openPolled(PanelRecord& panel) {
+    if (!takePart(panel)) return 0;
     panel.isOpen = true;
+    panel.polled = true;
+    panel.idleAfterPart = 0;
+    ++panel.opens;
+    openStack.push_back(panel.number);
+    if (panel.openCallback != nullptr) panel.openCallback(panel.id(), panel.userData);
+    paintPanel(panel, drawNormal);
+    return 1;
+}
+
+int PanelServices::openBlocking(PanelRecord& panel) {
+    if (!takePart(panel)) return 0;
+    panel.isOpen = true;
+    panel.polled = false;
     ++panel.opens;
     openStack.push_back(panel.number);
     if (panel.openCallback != nullptr) panel.openCallback(panel.id(), panel.userData);
@@ -1072,6 +1110,30 @@ bool PanelServices::runStep(PanelRecord& panel, const PanelStep& step) {
         case PanelStep::call:
             if (step.action) step.action(*this, panel.id());
             break;
+        case PanelStep::key: {
+            const int held = panel.qualifiers;
+            panel.qualifiers = step.qualifiers;
+            if (panel.keyCallback != nullptr)
+                panel.keyCallback(panel.id(), panel.userData, step.code);
+            panel.qualifiers = held;
+            break;
+        }
+        case PanelStep::mouseButton:
+        case PanelStep::mouseMove: {
+            PanelMouseFunc* callback = step.kind == PanelStep::mouseButton
+                                           ? panel.mouseButtonCallback
+                                           : panel.mouseMoveCallback;
+            if (callback != nullptr) {
+                callback(panel.id(), panel.userData, step.code, (*step.mouse)[0], (*step.mouse)[1]);
+            }
+            break;
+        }
+        case PanelStep::activate:
+            if (panel.activateCallback != nullptr)
+                panel.activateCallback(panel.id(), panel.userData);
+            break;
+        case PanelStep::idle:
+            break;  // a blocking panel's part has no polls to wait through
     }
     return !failed;
 }

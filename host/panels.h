@@ -40,8 +40,9 @@
 // a control of a destroyed panel, and every fault of the script.
 //
 // Open: the blocking open (flags 3) runs the panel's part of the script and answers its result
-// (1 OK, 0 Cancel). The library panels' non-blocking open (flags 28 and 30) and handle() are not
-// served yet: such an open answers 0 and is an error, handle() answers 0.
+// (1 OK, 0 Cancel). The library panels' open (flags 28 and 30) shows the panel and answers 1; the
+// module then polls handle(), and each poll plays one step of the part (host/panel_script.h).
+// The module's own close ends either kind, and tag 19 then answers the part's close result.
 #pragma once
 
 #include <cstdint>
@@ -149,6 +150,9 @@ struct PanelRecord {
     bool isOpen = false;
     int opens = 0;
     std::vector<int> openFlags;  // of every open, in order
+    bool polled = false;         // opened with flags 28 or 30: the module polls handle()
+    int idleAnswers = 0;         // handle() answers of 0 while open, in all
+    int idleAfterPart = 0;       // of those, after its part ran out of steps
 
     // The part of the script this panel plays while open, and the step it has reached.
     PanelScriptPart part;
@@ -203,6 +207,12 @@ public:
     bool createAnswersNone = false;
     // What panel tag 18 answers; its meaning is the host's.
     int queryAnswer = 0;
+    // Where panels made from now on stand (tags 0 and 1) until the module moves them.
+    int newPanelX = 100, newPanelY = 100;
+    // A polled panel still open after this many handle() calls past the end of its part is
+    // closed by the host with the result 0, and the script fails: about half a second of the
+    // module's 10 ms sleeps.
+    static constexpr int idleAnswersAllowed = 50;
     // Opens nest at most this deep (a panel opened from a button of another, and so on).
     static constexpr int deepestNesting = 16;
 
@@ -277,7 +287,10 @@ private:
     std::string named(const PanelRecord& panel) const;
     std::string named(const PanelControl& control) const;
 
+    // The part of the script the panel plays; false, with the fault, when it cannot open.
+    bool takePart(PanelRecord& panel);
     int openBlocking(PanelRecord& panel);
+    int openPolled(PanelRecord& panel);
     // Runs the panel's next step; false when the panel has no step left or the step failed.
     bool runNextStep(PanelRecord& panel);
     bool runStep(PanelRecord& panel, const PanelStep& step);
