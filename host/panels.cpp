@@ -153,8 +153,25 @@ bool isButton(ControlKind kind) {
 }
 
 int labelWidthOf(const PanelControl& control) {
-    if (isButton(control.kind) || control.label.empty()) return 0;
+    if (isButton(control.kind) || control.kind == ControlKind::listBox || control.label.empty())
+        return 0;
     return charWidth * characters(control.label) + 8;
+}
+
+// The frame's room around the hot rectangle, left, top, right and bottom.
+struct FrameRoom {
+    int left, top, right, bottom;
+};
+
+FrameRoom roomOf(const PanelControl& control, int labelWidth) {
+    switch (control.kind) {
+        case ControlKind::openGL:
+            return {labelWidth + 12, 5, 10, 5};
+        case ControlKind::listBox:
+            return {5, 26, 5, 5};  // the label's row above the lines
+        default:
+            return {labelWidth + frameGap, frameGap, frameGap, frameGap};
+    }
 }
 
 PanelRect hotSizeOf(const PanelControl& control) {
@@ -695,8 +712,10 @@ HostControl* PanelServices::addControl(PanelId panel, const char* kind, ControlD
                       ? topMargin
                       : std::max(topMargin, record->controls.back()->frame.y +
                                                 record->controls.back()->frame.height + rowGap);
-    c.frame = {leftMargin, y, c.labelWidth + hot.width + 2 * frameGap, hot.height + 2 * frameGap};
-    c.hot = {leftMargin + c.labelWidth + frameGap, y + frameGap, hot.width, hot.height};
+    const FrameRoom room = roomOf(c, c.labelWidth);
+    c.frame = {leftMargin, y, room.left + hot.width + room.right,
+               room.top + hot.height + room.bottom};
+    c.hot = {leftMargin + room.left, y + room.top, hot.width, hot.height};
 
     callLog.back().control = c.index;
     HostControl* handed = &c.host;
@@ -998,8 +1017,37 @@ void PanelServices::paintControl(PanelRecord& panel, PanelControl& control) {
 void PanelServices::callDrawCallback(PanelControl& control, int mode) {
     if (control.drawCallback == nullptr || control.inDrawCallback) return;
     control.inDrawCallback = true;
-    control.drawCallback(&control.host, control.userData, mode);
+    onControl(control, [&] { control.drawCallback(&control.host, control.userData, mode); });
     control.inDrawCallback = false;
+}
+
+void PanelServices::callEventCallback(PanelControl& control) {
+    if (control.eventCallback == nullptr) return;
+    onControl(control, [&] { control.eventCallback(&control.host, control.userData); });
+}
+
+template <class Callback>
+void PanelServices::onControl(PanelControl& control, Callback&& callback) {
+    if (control.kind != ControlKind::openGL) {
+        callback();
+        return;
+    }
+    const PanelRect& area = control.hot;
+    if (control.gl == nullptr || control.gl->width() != area.width ||
+        control.gl->height() != area.height) {
+        control.gl.reset();
+        std::string why = openGLUnavailable();
+        if (why.empty()) control.gl = OffscreenGL::make(area.width, area.height, why);
+    }
+    if (control.gl == nullptr || !control.gl->makeCurrent()) {
+        callback();
+        drawGLArea(control, nullptr);
+        return;
+    }
+    callback();
+    const std::vector<std::uint8_t> rgb = control.gl->readRGB();
+    control.gl->release();
+    drawGLArea(control, &rgb);
 }
 
 void PanelServices::closeWith(PanelRecord& panel, int result) {
@@ -1210,7 +1258,7 @@ bool PanelServices::setByUser(PanelRecord& panel, PanelControl& control, const S
         }
     }
     if (panel.isOpen) paintControlShape(canvas(panel), control);
-    if (control.eventCallback != nullptr) control.eventCallback(&control.host, control.userData);
+    callEventCallback(control);
     return true;
 }
 
@@ -1223,5 +1271,5 @@ void PanelServices::press(PanelRecord& panel, PanelControl& control, const int* 
         control.integer = control.integer == 0 ? 1 : 0;
     }
     if (panel.isOpen) paintControlShape(canvas(panel), control);
-    if (control.eventCallback != nullptr) control.eventCallback(&control.host, control.userData);
+    callEventCallback(control);
 }
