@@ -7,25 +7,21 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "bench/frame_heap.h"
+#include "bench/image_filter_bench.h"
 #include "bench/ratio_reporter.h"
-#include "host/filter_passes.h"
-#include "host/loader.h"
-#include "host/stand_in_host.h"
 #include "host/streams.h"
 #include "library/color.h"
-#include "library/scene_helpers.h"
 #include "workbench/colour_maths.h"
 
 namespace {
 
-constexpr int frameWidth = 1920;
-constexpr int frameHeight = 1080;
+constexpr int frameWidth = benchFrameWidth;
+constexpr int frameHeight = benchFrameHeight;
 
 // Colours that cover the byte range, and special bytes from 0 to 255 in bands.
 FrameBuffers benchFrame() {
@@ -46,17 +42,6 @@ FrameBuffers benchFrame() {
 const FrameBuffers& sourceFrame() {
     static const FrameBuffers frame = benchFrame();
     return frame;
-}
-
-void run(benchmark::State& state, const ImageFilterHandler& handler, void* instance,
-         FrameBuffers& output) {
-    for (auto _ : state) {
-        FilterPassLog log;
-        runImageFilter(handler, instance, sourceFrame(), output, 0.0, true, {}, log);
-        benchmark::DoNotOptimize(output.rgba.data());
-    }
-    state.counters["pixels/s"] = benchmark::Counter(double(frameWidth) * frameHeight,
-                                                    benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // ---- The settings -----------------------------------------------------------------------------
@@ -88,15 +73,9 @@ const Settings tablesOnly = {"tables only", 10, 30, 0, 0, -20, 1.5f, 12, 240, 8,
 
 // ---- The pass-through, the floor --------------------------------------------------------------
 
-void passThrough(void*, const FilterFrame* frame) {
-    passThroughImage(frame);
-}
-
 void imagePassThrough(benchmark::State& state) {
-    ImageFilterHandler handler{};
-    handler.process = passThrough;
     FrameBuffers output;
-    run(state, handler, nullptr, output);
+    runImageFilterPass(state, passThroughFilter(), nullptr, sourceFrame(), output);
 }
 BENCHMARK(imagePassThrough)->Unit(benchmark::kMillisecond);
 
@@ -114,22 +93,16 @@ std::map<std::string, std::vector<std::uint8_t>>& moduleBytes() {
 
 void adjustmentsModule(benchmark::State& state, const Settings& settings) {
     host();
-    Module workbench("VelaWorkbench");
-    HandlerTable table;
-    std::memset(&table, 0, sizeof table);
-    if (workbench.activate(imageFilterHandlerClass, "VelaWorkbench_Adjustments", 2,
-                           StandInHost::globalFunc(), &table) != activateOK) {
+    ModuleImageFilter adjustments("VelaWorkbench", "VelaWorkbench_Adjustments");
+    if (!adjustments.ready()) {
         state.SkipWithError("VelaWorkbench_Adjustments did not activate");
         return;
     }
-    const ImageFilterHandler& adjustments = table.imageFilter;
-    void* instance = adjustments.create();
     TextLoadStream block({settings.line(), "//", "0 0 0 0 0 0 0 0 0 0"});
-    adjustments.load(instance, block.record());
+    adjustments.handler.load(adjustments.instance, block.record());
     FrameBuffers output;
-    run(state, adjustments, instance, output);
+    runImageFilterPass(state, adjustments.handler, adjustments.instance, sourceFrame(), output);
     moduleBytes()[settings.name] = output.rgba;
-    adjustments.destroy(instance);
 }
 
 // ---- Step by step -----------------------------------------------------------------------------
@@ -174,7 +147,7 @@ void adjustmentsStepByStep(benchmark::State& state, const Settings& settings) {
     handler.process = stepByStep;
     Settings instance = settings;
     FrameBuffers output;
-    run(state, handler, &instance, output);
+    runImageFilterPass(state, handler, &instance, sourceFrame(), output);
     const auto module = moduleBytes().find(settings.name);
     if (module == moduleBytes().end()) {
         state.SkipWithError("the module's run with these settings is missing");

@@ -3,18 +3,14 @@
 // lift costs over a pass that only copies.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-
+#include "bench/frame_heap.h"
+#include "bench/image_filter_bench.h"
 #include "bench/ratio_reporter.h"
-#include "host/filter_passes.h"
-#include "host/loader.h"
-#include "host/stand_in_host.h"
-#include "library/scene_helpers.h"
 
 namespace {
 
-constexpr int frameWidth = 1920;
-constexpr int frameHeight = 1080;
+constexpr int frameWidth = benchFrameWidth;
+constexpr int frameHeight = benchFrameHeight;
 
 // A dim frame: every byte value occurs, most of them dark.
 FrameBuffers nightFrame() {
@@ -31,48 +27,27 @@ FrameBuffers nightFrame() {
     return frame;
 }
 
-void runFilter(benchmark::State& state, const ImageFilterHandler& handler, void* instance) {
-    const FrameBuffers source = nightFrame();
-    FrameBuffers output;
-    for (auto _ : state) {
-        FilterPassLog log;
-        runImageFilter(handler, instance, source, output, 0.0, true, {}, log);
-        benchmark::DoNotOptimize(output.rgba.data());
-    }
-    state.counters["pixels/s"] = benchmark::Counter(double(frameWidth) * frameHeight,
-                                                    benchmark::Counter::kIsIterationInvariantRate);
-}
-
-void passThrough(void*, const FilterFrame* frame) {
-    passThroughImage(frame);
-}
-
 void imagePassThrough(benchmark::State& state) {
-    ImageFilterHandler handler{};
-    handler.process = passThrough;
-    runFilter(state, handler, nullptr);
+    FrameBuffers output;
+    runImageFilterPass(state, passThroughFilter(), nullptr, nightFrame(), output);
 }
 BENCHMARK(imagePassThrough)->Unit(benchmark::kMillisecond);
 
 void nightProcess(benchmark::State& state) {
     StandInHost host;
-    Module light("VelaLight");
-    HandlerTable table;
-    std::memset(&table, 0, sizeof table);
-    if (light.activate(imageFilterHandlerClass, "VelaLight_Night", 2, StandInHost::globalFunc(),
-                       &table) != activateOK) {
+    ModuleImageFilter night("VelaLight", "VelaLight_Night");
+    if (!night.ready()) {
         state.SkipWithError("VelaLight_Night did not activate");
         return;
     }
-    const ImageFilterHandler& night = table.imageFilter;
-    void* instance = night.create();
-    runFilter(state, night, instance);
-    night.destroy(instance);
+    FrameBuffers output;
+    runImageFilterPass(state, night.handler, night.instance, nightFrame(), output);
 }
 BENCHMARK(nightProcess)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    keepFreedFramesInTheHeap();
     return runWithRatio(argc, argv, "imagePassThrough", "pass-through", "nightProcess", "Night");
 }

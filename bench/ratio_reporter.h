@@ -22,14 +22,14 @@ public:
     }
 
     // "floorLabel 1.00 ms, effectLabel 2.00 ms: effectLabel costs 2.00 times the floorLabel",
-    // when both benchmarks ran.
+    // when both benchmarks ran; unit names the benchmarks' time unit.
     void printRatio(const std::string& floor, const char* floorLabel, const std::string& effect,
-                    const char* effectLabel) const {
+                    const char* effectLabel, const char* unit = "ms") const {
         const auto base = times.find(floor);
         const auto measured = times.find(effect);
         if (base == times.end() || measured == times.end() || !(base->second > 0)) return;
-        std::printf("%s %.2f ms, %s %.2f ms: %s costs %.2f times the %s\n", floorLabel,
-                    base->second, effectLabel, measured->second, effectLabel,
+        std::printf("%s %.2f %s, %s %.2f %s: %s costs %.2f times the %s\n", floorLabel,
+                    base->second, unit, effectLabel, measured->second, unit, effectLabel,
                     measured->second / base->second, floorLabel);
     }
 

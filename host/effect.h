@@ -50,7 +50,8 @@ public:
     EffectClass kind() const { return effectClass; }
     const std::string& label() const { return name; }
     void* instance() const { return handle; }
-    // The filled table, for the filter passes.
+    // The filled table, for the filter passes and the shader tests.
+    const ShaderHandler& shader() const { return table.shader; }
     const PixelFilterHandler& pixelFilter() const { return table.pixelFilter; }
     const ImageFilterHandler& imageFilter() const { return table.imageFilter; }
     // Whether the activation gave the effect a create slot, and so an instance to call.

@@ -1,14 +1,22 @@
 #include "host/globals.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "host/stand_in_host.h"
 
-void GlobalRegistry::provide(const std::string& name, void* service) { services[name] = service; }
+void GlobalRegistry::provide(const std::string& name, void* service) {
+    forgetRepeats();
+    services[name] = service;
+}
 
-void GlobalRegistry::withdraw(const std::string& name) { services.erase(name); }
+void GlobalRegistry::withdraw(const std::string& name) {
+    forgetRepeats();
+    services.erase(name);
+}
 
 void GlobalRegistry::setAbsent(const std::string& name, bool isAbsent) {
+    forgetRepeats();
     if (isAbsent) {
         absent.insert(name);
     } else {
@@ -21,24 +29,40 @@ bool GlobalRegistry::isPresent(const std::string& name) const {
 }
 
 void* GlobalRegistry::lookup(const char* name, int use) {
+    if (use == globalTransient && name != nullptr) {
+        for (const Repeat& repeat : repeats) {
+            if (std::strcmp(name, repeat.name.c_str()) == 0) {
+                ++log[repeat.entry].count;
+                return repeat.answer;
+            }
+        }
+    }
     const std::string key = name != nullptr ? name : "";
     log.push_back({key, use});
     switch (use) {
         case globalTransient:
-            break;
+            repeats.push_back({key, answer(key), log.size() - 1});
+            return repeats.back().answer;
         case globalAcquire:
+            forgetRepeats();
             if (!isPresent(key)) return nullptr;
             ++acquired[key];
             break;
         case globalRelease:
+            forgetRepeats();
             if (released[key] >= acquired[key]) faults.push_back("release without acquire: " + key);
             ++released[key];
             return nullptr;
         default:
+            forgetRepeats();
             faults.push_back("lookup of " + key + " with use " + std::to_string(use));
             return nullptr;
     }
-    return isPresent(key) ? services[key] : nullptr;
+    return answer(key);
+}
+
+void* GlobalRegistry::answer(const std::string& name) {
+    return isPresent(name) ? services[name] : nullptr;
 }
 
 int GlobalRegistry::acquires(const std::string& name) const {
@@ -59,11 +83,14 @@ std::vector<std::string> GlobalRegistry::unreleased() const {
     return names;
 }
 
-void GlobalRegistry::clearLog() { log.clear(); }
+void GlobalRegistry::clearLog() {
+    forgetRepeats();
+    log.clear();
+}
 
 void MessageLog::add(const char* kind, const char* text, const char* second) {
-    kept.push_back({kind, text != nullptr ? text : "", second != nullptr ? second : "",
-                    second == nullptr});
+    kept.push_back(
+        {kind, text != nullptr ? text : "", second != nullptr ? second : "", second == nullptr});
     if (echo != nullptr) {
         std::fprintf(echo, "%s: %s%s%s\n", kind, kept.back().text.c_str(),
                      second != nullptr ? " " : "", kept.back().second.c_str());

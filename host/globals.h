@@ -12,9 +12,13 @@
 
 class GlobalRegistry {
 public:
+    // Between two acquires, releases or changes to what is served, transient lookups are logged
+    // once per name, in the order first asked, with how often each was asked: a shader that asks
+    // per sample leaves an entry per name, not one per sample.
     struct Lookup {
         std::string name;
         int use;
+        long long count = 1;
     };
 
     void provide(const std::string& name, void* service);
@@ -24,6 +28,8 @@ public:
     void setAbsent(const std::string& name, bool absent = true);
     bool isPresent(const std::string& name) const;
 
+    // A transient lookup asked again in such a stretch answers what it answered first, without a
+    // search of the registry, so asking per sample costs what a host's lookup would.
     void* lookup(const char* name, int use);
 
     const std::vector<Lookup>& lookups() const { return log; }
@@ -36,6 +42,15 @@ public:
     void clearLog();
 
 private:
+    struct Repeat {
+        std::string name;
+        void* answer;
+        std::size_t entry;  // in log
+    };
+    void* answer(const std::string& name);
+    void forgetRepeats() { repeats.clear(); }
+
+    std::vector<Repeat> repeats;  // the transient lookups of the current stretch
     std::map<std::string, void*> services;
     std::set<std::string> absent;
     std::vector<Lookup> log;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "host/filter_passes.h"
+#include "host/sample_fields.h"
 
 namespace {
 Renderer* active = nullptr;  // the renderer whose frame is being rendered
@@ -26,61 +27,6 @@ Vector vectorOf(const double v[3]) {
 std::uint8_t toByte(double v) {
     const double clamped = v < 0 ? 0 : v > 1 ? 1 : v;  // NaN goes to 0 as well
     return static_cast<std::uint8_t>(clamped * 255 + 0.5);
-}
-
-// ---- The fields of a sample, and which flag lets a shader change each --------------------------
-
-constexpr int neverAnnounced = 0;
-
-struct SampleField {
-    const char* name;
-    std::size_t offset;
-    std::size_t size;
-    int flag;
-};
-
-#define VELA_FIELD(label, member, flag) \
-    { label, offsetof(ShadingSample, member), sizeof(ShadingSample::member), flag }
-// The cosine is missing on purpose: the refraction routine rewrites it on a back face. The shade
-// function is checked apart: a shader may clear it.
-const SampleField sampleFields[] = {
-    VELA_FIELD("pixel x", pixelX, neverAnnounced),
-    VELA_FIELD("pixel y", pixelY, neverAnnounced),
-    VELA_FIELD("object position", objectPosition, neverAnnounced),
-    VELA_FIELD("world position", worldPosition, neverAnnounced),
-    VELA_FIELD("second normal", geometricNormal, neverAnnounced),
-    VELA_FIELD("spot size", spotSize, neverAnnounced),
-    VELA_FIELD("ray source", raySource, neverAnnounced),
-    VELA_FIELD("host bytes 112..119", hostOnly112, neverAnnounced),
-    VELA_FIELD("host bytes 128..271", hostOnly128, neverAnnounced),
-    VELA_FIELD("object id", objectId, neverAnnounced),
-    VELA_FIELD("world normal", worldNormal, shaderNormal),
-    VELA_FIELD("colour", color, shaderColor),
-    VELA_FIELD("luminosity", luminosity, shaderLuminosity),
-    VELA_FIELD("diffuse", diffuse, shaderDiffuse),
-    VELA_FIELD("specular", specular, shaderSpecular),
-    VELA_FIELD("mirror", mirror, shaderMirror),
-    VELA_FIELD("transparency", transparency, shaderTransparency),
-    VELA_FIELD("refractive index", refractiveIndex, shaderRefractiveIndex),
-    VELA_FIELD("inverse specular exponent", inverseSpecularExponent, neverAnnounced),
-    VELA_FIELD("illuminate function", illuminate, neverAnnounced),
-    VELA_FIELD("trace function", trace, neverAnnounced),
-    VELA_FIELD("cast function", cast, neverAnnounced),
-};
-#undef VELA_FIELD
-constexpr std::uint32_t shadeFieldBit = 1u << (sizeof sampleFields / sizeof sampleFields[0]);
-
-bool differs(const ShadingSample& a, const ShadingSample& b, const SampleField& field) {
-    const auto* pa = reinterpret_cast<const unsigned char*>(&a) + field.offset;
-    const auto* pb = reinterpret_cast<const unsigned char*>(&b) + field.offset;
-    return std::memcmp(pa, pb, field.size) != 0;
-}
-
-// A shader that traces its surface's reflection itself hands the host a mirror of 0, so that the
-// host adds no second reflection, and may do so without announcing the mirror (the Metal shader
-// does); any other unannounced mirror value is a fault.
-bool allowedUnannounced(int flags, const SampleField& field, const ShadingSample& after) {
-    return field.flag == shaderMirror && (flags & shaderTracesRays) != 0 && after.mirror == 0;
 }
 
 // Snell's law at a surface whose normal n faces the incoming unit direction d; a total internal
@@ -183,6 +129,9 @@ Renderer::Renderer(const Scene& scene, StandInHost& host)
         }
     }
     for (const Item& item : scene.items) {
+        if (item.type == itemObject && !item.object.heightImage.empty()) {
+            raiseGrid(item, host.images);
+        }
         const auto& displacement = item.object.displacement;
         displacements.push_back(displacement.empty()
                                     ? nullptr
@@ -205,6 +154,26 @@ Renderer::~Renderer() {
         for (ShaderUse& use : uses) use.effect->cleanup();
     }
     for (auto& filter : pixelFilters) filter->cleanup();
+}
+
+// Each point reads the image where it lies over it, the image's top row at the grid's far (+z)
+// edge, blended between pixel centres.
+void Renderer::raiseGrid(const Item& grid, ImageList& list) {
+    const std::string& name = grid.object.heightImage;
+    const ImageId image = images.load(scene_.pathOf(name));
+    const ImageList::Image* entry = list.find(image);
+    if (entry == nullptr) throw EffectError(scene_.file + ": cannot read the height image " + name);
+    const int nx = grid.object.divisions[0], nz = grid.object.divisions[1];
+    std::vector<double> heights;
+    heights.reserve(std::size_t(nx + 1) * (nz + 1));
+    for (int j = 0; j <= nz; ++j) {
+        for (int i = 0; i <= nx; ++i) {
+            const double x = 0.5 + (entry->width - 1) * double(i) / nx;
+            const double y = 0.5 + (entry->height - 1) * double(nz - j) / nz;
+            heights.push_back(list.greySpot(image, x, y, 1) * grid.object.heightScale);
+        }
+    }
+    tracer.setHeights(grid, std::move(heights));
 }
 
 const Module* Renderer::module(const std::string& name) const {
@@ -322,7 +291,7 @@ void Renderer::displaceGrids() {
         Effect* displacement = displacements[i].get();
         if (displacement != nullptr && displacement->isLive()) {
             const bool world = (displacement->flags() & displaceWorldCoordinates) != 0;
-            std::vector<Vector> points = Tracer::gridPoints(scene_.items[i].object);
+            std::vector<Vector> points = tracer.gridPoints(scene_.items[i]);
             for (Vector& p : points) {
                 DisplacementRecord record{};
                 const Vector given = world ? tracer.toWorld(object, p) : p;
@@ -433,23 +402,12 @@ void Renderer::runShaders(int surface, ShadingSample& sample) {
 
 void Renderer::checkChanges(ShaderUse& use, const ShadingSample& before,
                             const ShadingSample& after) {
-    std::uint32_t bit = 1;
-    for (const SampleField& field : sampleFields) {
-        if ((use.flags & field.flag) == 0 && (use.reported & bit) == 0 &&
-            differs(before, after, field) && !allowedUnannounced(use.flags, field, after)) {
-            use.reported |= bit;
-            log_.errors.push_back(use.effect->label() + " changed the " + field.name +
-                                  " without announcing it in its flags");
-        }
-        bit <<= 1;
-    }
-    // The Landscape shader clears the shade function for objects outside the scene; nothing
-    // else may be put there.
-    if (after.shade != before.shade && after.shade != nullptr &&
-        (use.reported & shadeFieldBit) == 0) {
-        use.reported |= shadeFieldBit;
-        log_.errors.push_back(use.effect->label() + " changed the shade function");
-    }
+    forEachUnannouncedChange(before, after, use.flags, [&](std::size_t field) {
+        const std::uint32_t bit = 1u << field;
+        if ((use.reported & bit) != 0) return;
+        use.reported |= bit;
+        log_.errors.push_back(use.effect->label() + " changed " + unannouncedChangeText(field));
+    });
 }
 
 Vector Renderer::shadeHit(const Hit& hit, const Ray& ray) {

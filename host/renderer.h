@@ -86,6 +86,7 @@ private:
     friend struct RayFunctions;
 
     std::unique_ptr<Effect> makeEffect(const EffectUse& use, EffectClass kind);
+    void raiseGrid(const Item& grid, ImageList& list);
     void newTime(int frame);
     void displaceGrids();
     void setCamera();

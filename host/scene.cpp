@@ -172,8 +172,12 @@ void readObject(const Field& field, Item& item, const std::map<std::string, int>
             o.displacement.push_back(
                 effectUse(field["displacement"], displacementVersion, modules));
         }
+        if (field["heightImage"].present()) o.heightImage = field["heightImage"].text();
+        o.heightScale = field["heightScale"].number(1);
     } else if (field["displacement"].present()) {
         field["displacement"].fail("no displacement: only a grid is displaced");
+    } else if (field["heightImage"].present()) {
+        field["heightImage"].fail("no height image: only a grid has heights");
     }
 }
 

@@ -72,6 +72,10 @@ struct ObjectShape {
     int surface = 0;            // index into Scene::surfaces
     bool listed = true;         // false: rendered, but not among the scene's objects
     std::vector<EffectUse> displacement;  // grid only: at most one
+    // Grid only: a grey image (as the scene names it) whose grey 0..1, under each point, times
+    // heightScale raises that point. Empty: a flat grid.
+    std::string heightImage;
+    double heightScale = 1;
 };
 
 struct LightData {

@@ -223,20 +223,29 @@ void Tracer::place(const SceneServices& services, double time) {
         object.position = SceneServices::positionOf(item, time);
         object.turn = Turn::of(services.summedRotationOf(item, time));
         if (item.object.shape == Shape::grid) {
-            std::vector<Vector> points = gridPoints(item.object);
+            std::vector<Vector> points = gridPoints(item);
             for (Vector& p : points) p = toWorld(static_cast<int>(placed.size()) - 1, p);
             setGrid(static_cast<int>(placed.size()) - 1, points);
         }
     }
 }
 
-std::vector<Vector> Tracer::gridPoints(const ObjectShape& grid) {
+void Tracer::setHeights(const Item& grid, std::vector<double> points) {
+    heights[&grid] = std::move(points);
+}
+
+std::vector<Vector> Tracer::gridPoints(const Item& item) const {
+    const ObjectShape& grid = item.object;
     const int nx = grid.divisions[0], nz = grid.divisions[1];
+    const auto raised = heights.find(&item);
+    const std::vector<double>* height = raised != heights.end() ? &raised->second : nullptr;
     std::vector<Vector> points;
     points.reserve(std::size_t(nx + 1) * (nz + 1));
     for (int j = 0; j <= nz; ++j) {
         for (int i = 0; i <= nx; ++i) {
-            points.emplace_back(grid.size.x * (double(i) / nx - 0.5), 0,
+            const std::size_t index = points.size();
+            const double y = height != nullptr && index < height->size() ? (*height)[index] : 0;
+            points.emplace_back(grid.size.x * (double(i) / nx - 0.5), y,
                                 grid.size.y * (double(j) / nz - 0.5));
         }
     }

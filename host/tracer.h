@@ -7,11 +7,12 @@
 //   plane   y = 0, infinite, facing +y;
 //   box     centred on the origin, edges along the axes;
 //   card    an upright quad in z = 0, centred on the origin, facing -z (towards a camera behind);
-//   grid    a mesh of points over y = 0, centred on the origin, facing +y, which a displacement
-//           may move before the frame is shaded. Its normals are smooth: each point's is the
+//   grid    a mesh of points over y = 0, centred on the origin, facing +y, raised by its height
+//           image when it has one, which a displacement may move before the frame is shaded. Its normals are smooth: each point's is the
 //           area-weighted mean of its triangles' faces, blended across each triangle.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -64,10 +65,14 @@ public:
         std::vector<Node> nodes;
     };
 
-    // Places every object of the scene at time, grids flat.
+    // Places every object of the scene at time, grids at their heights.
     void place(const SceneServices& services, double time);
-    // A grid's points in its own coordinates, row by row ((divisions x + 1) per row, z rising).
-    static std::vector<Vector> gridPoints(const ObjectShape& grid);
+    // A grid's points in its own coordinates, row by row ((divisions x + 1) per row, z rising),
+    // raised by its heights.
+    std::vector<Vector> gridPoints(const Item& grid) const;
+    // The height of each of a grid's points, in gridPoints' order, from its height image. Kept
+    // until the tracer goes.
+    void setHeights(const Item& grid, std::vector<double> heights);
     // Replaces the grid's mesh by these points, in world coordinates, in gridPoints' order.
     void setGrid(int object, const std::vector<Vector>& worldPoints);
 
@@ -79,4 +84,5 @@ public:
 
 private:
     std::vector<PlacedObject> placed;
+    std::map<const Item*, std::vector<double>> heights;
 };

@@ -1,8 +1,11 @@
 // The five callbacks every effect with an instance record of its own fills alike: the record is
-// made from the module's GlobalFunc, destroyed as itself, and copied, loaded and saved through its
-// copyFrom, load and save (or other members of those shapes). A null instance or stream leaves
-// everything as it is and answers 0, and an exception ends here, as at every callback.
+// made from the module's GlobalFunc (or from nothing, when it looks up no host service),
+// destroyed as itself, and copied, loaded and saved through its copyFrom, load and save (or
+// other members of those shapes). A null instance or stream leaves everything as it is and
+// answers 0, and an exception ends here, as at every callback.
 #pragma once
+
+#include <type_traits>
 
 #include "library/boundary.h"
 #include "library/host_interface.h"
@@ -13,7 +16,13 @@ struct InstanceCallbacks {
     static Record& of(void* instance) { return *static_cast<Record*>(instance); }
 
     static void* create() noexcept {
-        return guarded<void*>(nullptr, [] { return new Record(hostGlobalFunc); });
+        return guarded<void*>(nullptr, [] {
+            if constexpr (std::is_constructible_v<Record, GlobalFunc*>) {
+                return new Record(hostGlobalFunc);
+            } else {
+                return new Record();
+            }
+        });
     }
     static void destroy(void* instance) noexcept {
         guarded([&] { delete static_cast<Record*>(instance); });
@@ -64,6 +73,27 @@ struct ShaderCallbacks : InstanceCallbacks<Record> {
             if (instance != nullptr && sample != nullptr) {
                 InstanceCallbacks<Record>::of(instance).evaluate(*sample);
             }
+        });
+    }
+};
+
+// An image filter's per-frame callback besides those five, handed to the record's
+// process(frame), and its flags, from the record's flags() where it has one.
+template <class Record>
+struct ImageFilterCallbacks : InstanceCallbacks<Record> {
+    static void process(void* instance, const FilterFrame* frame) noexcept {
+        guarded([&] {
+            if (instance != nullptr && frame != nullptr) {
+                InstanceCallbacks<Record>::of(instance).process(*frame);
+            }
+        });
+    }
+    static int flags(void* instance) noexcept requires requires(const Record& record) {
+        record.flags();
+    }
+    {
+        return guarded(0, [&] {
+            return instance != nullptr ? InstanceCallbacks<Record>::of(instance).flags() : 0;
         });
     }
 };

@@ -86,6 +86,12 @@ WordReader& WordReader::operator>>(int& value) {
     return *this;
 }
 
+WordReader& WordReader::operator>>(std::uint8_t& value) {
+    std::uint32_t bits = 0;
+    if (word(bits)) value = static_cast<std::uint8_t>(bits & 0xFF);
+    return *this;
+}
+
 WordReader& WordReader::operator>>(std::int16_t& value) {
     std::uint32_t bits = 0;
     if (word(bits)) value = static_cast<std::int16_t>(bits & 0xFFFF);

@@ -67,6 +67,8 @@ public:
     explicit WordReader(const LoadStream* in) : in(in) {}
 
     WordReader& operator>>(int& value);
+    // A one-byte flag takes the low 8 bits of its word.
+    WordReader& operator>>(std::uint8_t& value);
     WordReader& operator>>(std::int16_t& value);
     WordReader& operator>>(std::uint16_t& value);
     WordReader& operator>>(float& value);

@@ -138,17 +138,12 @@ void NightFilter::process(const FilterFrame& frame) const {
 
 // ---- Callbacks and their table ----------------------------------------------------------------
 
-using Night = InstanceCallbacks<NightFilter>;
+using Night = ImageFilterCallbacks<NightFilter>;
 
-void process(void* instance, const FilterFrame* frame) {
-    guarded([&] {
-        if (instance != nullptr && frame != nullptr) Night::of(instance).process(*frame);
-    });
-}
 const char* description(void*) { return nightDescription; }
 
 const ImageFilterHandler nightCallbacks = {Night::create, Night::destroy, Night::copy,
-                                           Night::load,   Night::save,    process,
+                                           Night::load,   Night::save,    Night::process,
                                            nullCallback,  description};
 
 }  // namespace

@@ -265,29 +265,16 @@ void AdjustmentsFilter::process(const FilterFrame& frame) {
 
 // ---- Callbacks and their table ----------------------------------------------------------------
 
-using Adjustments = InstanceCallbacks<AdjustmentsFilter>;
+using Adjustments = ImageFilterCallbacks<AdjustmentsFilter>;
 
-void process(void* instance, const FilterFrame* frame) {
-    guarded([&] {
-        if (instance != nullptr && frame != nullptr) Adjustments::of(instance).process(*frame);
-    });
-}
-int flags(void* instance) {
-    return guarded(0, [&] { return instance != nullptr ? Adjustments::of(instance).flags() : 0; });
-}
 const char* description(void*) {
     return adjustmentsDescription;
 }
 
 // Copy transfers nothing: the destination keeps its own settings.
-const ImageFilterHandler adjustmentsCallbacks = {Adjustments::create,
-                                                 Adjustments::destroy,
-                                                 nullCallback,
-                                                 Adjustments::load,
-                                                 Adjustments::save,
-                                                 process,
-                                                 flags,
-                                                 description};
+const ImageFilterHandler adjustmentsCallbacks = {
+    Adjustments::create, Adjustments::destroy, nullCallback,       Adjustments::load,
+    Adjustments::save,   Adjustments::process, Adjustments::flags, description};
 
 }  // namespace
 

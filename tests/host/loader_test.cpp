@@ -94,3 +94,32 @@ TEST(Loader, RefusesAMissingFileAndAnUnknownServer) {
 }
 
 }  // namespace
+
+// A shader asks for the probe service at every sample: each ask answers the table the serving
+// module gave at load, and the log keeps one entry per name for the run of asks.
+TEST(Loader, RepeatedServiceLookupsAnswerTheTableServedFirst) {
+    StandInHost host;
+    Module landscape("VelaLandscape");
+    Module water("VelaWater");
+    GlobalServiceRecord record{"VelaTools_Services", nullptr};
+    ASSERT_EQ(
+        landscape.activate("Global", "VelaTools_Services", 1, StandInHost::globalFunc(), &record),
+        0);
+    host.globals.clearLog();
+    for (int sample = 0; sample < 1000; ++sample) {
+        EXPECT_EQ(host.globals.lookup("VelaTools_Services", globalTransient), record.data);
+        EXPECT_EQ(host.globals.lookup("LW Item Info", globalTransient), nullptr);
+    }
+    ASSERT_EQ(host.globals.lookups().size(), 2u);
+    EXPECT_EQ(host.globals.lookups()[0].name, "VelaTools_Services");
+    EXPECT_EQ(host.globals.lookups()[0].count, 1000);
+    EXPECT_EQ(host.globals.lookups()[1].count, 1000);
+
+    // A change to what is served is seen at the next ask.
+    host.globals.setAbsent("VelaTools_Services");
+    EXPECT_EQ(host.globals.lookup("VelaTools_Services", globalTransient), nullptr);
+    host.globals.setAbsent("VelaTools_Services", false);
+    host.withdrawGlobalsOf(landscape);
+    EXPECT_EQ(host.globals.lookup("VelaTools_Services", globalTransient), nullptr);
+    EXPECT_EQ(host.globals.lookups().size(), 4u);
+}

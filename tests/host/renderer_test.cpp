@@ -573,6 +573,40 @@ TEST(Renderer, DisplacementMovesTheGridInTheCoordinatesItsFlagsAsk) {
     }
 }
 
+// A grid raised by a 3 x 3 grey image, one pixel over each point: the middle point, under the
+// white pixel, stands 2 high, and its normal there is the mean of the faces around it.
+TEST(Renderer, AHeightImageRaisesAGridWithSmoothNormals) {
+    TestModule test;
+    std::vector<unsigned char> grey(27, 0);
+    for (int c = 0; c < 3; ++c) grey[4 * 3 + c] = 255;
+    const ImageFile heights("heights.png", 3, 3, grey, ImageFormat::png);
+    json scene = smallScene(4, 1);
+    scene["items"][0]["position"] = {0, 5, 0};
+    scene["items"][0]["rotation"] = {0, std::numbers::pi / 2, 0};
+    scene["surfaces"] = {{{"name", "Hill"}, {"shaders", {testShader(1, 0, actionRecord)}}}};
+    json hill = {{"type", "object"},
+                 {"name", "Hill"},
+                 {"shape", "grid"},
+                 {"surface", "Hill"},
+                 {"size", {2, 2}},
+                 {"divisions", {2, 2}},
+                 {"heightImage", heights.path},
+                 {"heightScale", 2}};
+    add(scene, hill);
+    const Rendered rendered = render(scene);
+    EXPECT_NEAR(rendered.frame.depth[rendered.frame.index(2, 2)], 3, 1e-9);
+    const auto samples = test.samplesOf(1);
+    const auto apex = std::find_if(samples.begin(), samples.end(), [](const ShadingSample* s) {
+        return s->pixelX == 2 && s->pixelY == 2;
+    });
+    ASSERT_NE(apex, samples.end());
+    EXPECT_GT((*apex)->worldNormal[1], 0.9);  // a face of the hill leans at about 63 degrees
+
+    hill["heightImage"] = "no such image.png";
+    scene["items"][1] = hill;
+    EXPECT_THROW(render(scene), EffectError);
+}
+
 // ---- Objects outside the scene and the camera's own turn ---------------------------------------
 
 TEST(Renderer, AnUnlistedObjectIsShadedButIsNotAmongTheScenesObjects) {

@@ -42,7 +42,7 @@ TEST(Tracer, AGridsNormalsFollowItsPointsSmoothly) {
     EXPECT_EQ(flat.z, 0);
 
     // Bent along x: y = x^2 / 2, whose slope at the points' column x = 0.5 is 0.5.
-    std::vector<Vector> points = Tracer::gridPoints(grid.scene.items[1].object);
+    std::vector<Vector> points = grid.tracer.gridPoints(grid.scene.items[1]);
     for (Vector& p : points) p.y = p.x * p.x / 2;
     grid.tracer.setGrid(0, points);
     const Vector atColumn = grid.normalBelow(0.5, 0.1);
