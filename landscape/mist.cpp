@@ -1,19 +1,410 @@
-// VelaLandscape_Mist: the mist pixel filter and shader; one instance type, one panel.
-#include "landscape/landscape.h"
+// VelaLandscape_Mist: coloured mist over what the camera sees, thicker with distance and, when
+// layered, thinning out with height above a baseline. One instance type serves the pixel filter,
+// which mists each rendered pixel by its depth, and the shader, which looks through its surface,
+// traces the ray behind it and mists what that ray sees.
+#include <cmath>
+#include <limits>
 
+#include "landscape/landscape.h"
+#include "landscape/refraction.h"
+#include "library/boundary.h"
+#include "library/color.h"
+#include "library/curves.h"
+#include "library/envelope_ref.h"
+#include "library/image_map.h"
+#include "library/instance_callbacks.h"
 #include "library/module_frame.h"
+#include "library/pixel_camera.h"
+#include "library/scene_helpers.h"
+#include "library/settings_io.h"
+#include "library/small_math.h"
+#include "library/text.h"
+#include "library/vector.h"
+
+namespace {
+
+constexpr char mistDescription[] = "VelaLandscape Mist";
+constexpr char colourMapInvalid[] = "[Mist] Color map invalid. Using solid color.";
+constexpr int mistLineLength = 512;
+constexpr int mistFilterFlags = filterKeepsDepth;
+constexpr int mistShaderFlags = shaderColor | shaderLuminosity | shaderDiffuse |
+                                shaderTransparency | shaderRefractiveIndex | shaderTracesRays;
+// A trace that meets nothing sees this far.
+constexpr double farAway = 10000000;
+
+enum MistColourMode : short { solidColour = 0, colourFromImage = 1 };
+enum MistFalloff : short { realisticFalloff = 0, linearFalloff = 1, customFalloff = 2 };
+
+enum MistEnvelope : int {
+    transparencyEnvelope,
+    colourEnvelope,
+    layeringEnvelope,
+    densityEnvelope,
+    linearEnvelope,
+    customEnvelope,
+    envelopeCount
+};
+
+// ---- Instance record --------------------------------------------------------------------------
+
+class MistEffect {
+public:
+    explicit MistEffect(GlobalFunc* gf);
+    MistEffect(const MistEffect&) = delete;
+    MistEffect& operator=(const MistEffect&) = delete;
+
+    void copyFrom(const MistEffect& from);
+    void save(const SaveStream* out) const;
+    void load(const LoadStream* in);
+    void init();
+    void cleanup() { image.clearImages(); }
+    void newTime(double time);
+    // Mists colour (red, green, blue, alpha, 0..1) seen along the unit direction at distance.
+    void apply(const Vector& direction, double colour[4], float distance) const;
+    void evaluate(const PixelSample& pixel) const;
+    void evaluate(ShadingSample& sample) const;
+
+    // Saved settings, in the block's order.
+    float transparency = 0;  // percent
+    short affectAlpha = 1;
+    short colourMode = solidColour;
+    Color colour{200, 200, 200, byteScale};
+    ImageMap image;
+    short layering = 0;
+    float baseline = 0;
+    float height = 10;
+    short falloff = realisticFalloff;
+    float density = 1;
+    float linearStart = 0, linearEnd = 100;
+    float customStart = 0, customMid = 25, customEnd = 100;
+    String comment;
+    EnvelopeRef envelopes[envelopeCount];
+
+    // The frame's values.
+    float currentTransparency = 0;  // 0..1
+    float currentBaseline = 0, currentHeight = 10, currentDensity = 1;
+    float currentLinearStart = 0, currentLinearEnd = 100;
+    float currentCustomStart = 0, currentCustomMid = 25, currentCustomEnd = 100;
+    Color currentColour{0, 0, 0, unitScale};
+    PixelCamera camera;
+
+private:
+    double mistDistance(const Vector& direction, float distance) const;
+    double amount(double m) const;
+    Color mistColour(const Vector& direction) const;
+};
+
+MistEffect::MistEffect(GlobalFunc* gf)
+    : image(gf), envelopes{EnvelopeRef(gf), EnvelopeRef(gf), EnvelopeRef(gf),
+                           EnvelopeRef(gf), EnvelopeRef(gf), EnvelopeRef(gf)} {}
+
+void MistEffect::copyFrom(const MistEffect& from) {
+    if (&from == this) return;
+    transparency = from.transparency;
+    affectAlpha = from.affectAlpha;
+    colourMode = from.colourMode;
+    colour = from.colour;
+    image = from.image;
+    layering = from.layering;
+    baseline = from.baseline;
+    height = from.height;
+    falloff = from.falloff;
+    density = from.density;
+    linearStart = from.linearStart;
+    linearEnd = from.linearEnd;
+    customStart = from.customStart;
+    customMid = from.customMid;
+    customEnd = from.customEnd;
+    comment = from.comment;
+    for (int i = 0; i < envelopeCount; ++i) envelopes[i] = from.envelopes[i];
+    currentTransparency = from.currentTransparency;
+    currentBaseline = from.currentBaseline;
+    currentHeight = from.currentHeight;
+    currentDensity = from.currentDensity;
+    currentLinearStart = from.currentLinearStart;
+    currentLinearEnd = from.currentLinearEnd;
+    currentCustomStart = from.currentCustomStart;
+    currentCustomMid = from.currentCustomMid;
+    currentCustomEnd = from.currentCustomEnd;
+    currentColour = from.currentColour;
+    camera = from.camera;
+}
+
+// ---- Settings block: save, then load, record for record ---------------------------------------
+
+// "//" and the comment, "//" and the image's file name, the seventeen numbers, the six envelope
+// flags, then the present envelopes' blocks: text lines of 512 bytes.
+void MistEffect::save(const SaveStream* out) const {
+    LineWriter line(out);
+    line.comment(comment).send(mistLineLength);
+    line.comment(image.imageName()).send(mistLineLength);
+    line << transparency << int{affectAlpha} << int{colourMode} << colour.r << colour.g << colour.b
+         << colour.scale << int{layering} << baseline << height << int{falloff} << density
+         << linearStart << linearEnd << customStart << customMid << customEnd;
+    line.send(mistLineLength);
+    for (const EnvelopeRef& envelope : envelopes) line << envelope.hasEnvelope();
+    line.send(mistLineLength);
+    for (const EnvelopeRef& envelope : envelopes) envelope.save(out);
+}
+
+void MistEffect::load(const LoadStream* in) {
+    LineReader line(in);
+    comment = line.next(mistLineLength).comment();
+    image.setImageName(line.next(mistLineLength).comment());
+    short scale = static_cast<short>(colour.scale);
+    line.next(mistLineLength) >> transparency >> affectAlpha >> colourMode >> colour.r >>
+        colour.g >> colour.b >> scale >> layering >> baseline >> height >> falloff >> density >>
+        linearStart >> linearEnd >> customStart >> customMid >> customEnd;
+    colour.scale = scale == 1 ? byteScale : unitScale;
+    short present[envelopeCount] = {};
+    line.next(mistLineLength);
+    for (short& flag : present) line >> flag;
+    for (int i = 0; i < envelopeCount; ++i) envelopes[i].loadWhen(present[i] != 0, in);
+}
+
+// ---- Per render and per frame -----------------------------------------------------------------
+
+void MistEffect::init() {
+    const auto* messages =
+        static_cast<const MessageFuncs*>(hostGlobalFunc(infoMessagesGlobal, globalTransient));
+    camera.takeFrameSize(hostGlobalFunc);
+    if (colourMode != colourFromImage) return;
+    image.clearImages();
+    image.loadImages();
+    int width = 0, height = 0;
+    image.imageSize(&width, &height);
+    if (width > 0 && height > 0) return;
+    // For good: the instance saves as "Solid" from now on.
+    image.clearImages();
+    colourMode = solidColour;
+    if (messages != nullptr) messages->warning(colourMapInvalid, nullptr);
+}
+
+float largerOf(float a, float b) {
+    return a > b ? a : b;
+}
+
+void MistEffect::newTime(double time) {
+    const auto* items =
+        static_cast<const LWItemInfo*>(hostGlobalFunc(itemInfo2Global, globalTransient));
+    camera.takeCamera(hostGlobalFunc, items, time);
+
+    double v[3] = {0, 0, 0};
+    auto channels = [&](int envelope) {
+        if (!envelopes[envelope].hasEnvelope()) return false;
+        envelopes[envelope].evaluate(time, v);
+        return true;
+    };
+    currentTransparency = transparency;
+    if (channels(transparencyEnvelope)) currentTransparency = clamp(float(v[0]), 0, 100);
+    currentTransparency *= 0.01f;
+
+    if (channels(colourEnvelope)) {
+        currentColour = Color(float(v[0]), float(v[1]), float(v[2]), byteScale);
+        currentColour.clamp();
+    } else {
+        currentColour = colour;
+    }
+    currentColour.toUnit();
+
+    currentBaseline = baseline;
+    currentHeight = height;
+    if (channels(layeringEnvelope)) {
+        currentBaseline = float(v[0]);
+        currentHeight = float(v[1]);
+    }
+    currentDensity = channels(densityEnvelope) ? float(v[0]) : density;
+
+    currentLinearStart = linearStart;
+    currentLinearEnd = linearEnd;
+    if (channels(linearEnvelope)) {
+        currentLinearStart = largerOf(float(v[0]), 0);
+        currentLinearEnd = largerOf(float(v[0]), float(v[1]));
+    }
+    currentCustomStart = customStart;
+    currentCustomMid = customMid;
+    currentCustomEnd = customEnd;
+    if (channels(customEnvelope)) {
+        currentCustomStart = largerOf(float(v[0]), 0);
+        currentCustomMid = largerOf(float(v[0]), float(v[1]));
+        currentCustomEnd = largerOf(float(v[1]), float(v[2]));
+    }
+}
+
+// ---- Algorithm: the mist along one ray --------------------------------------------------------
+
+// How much mist the ray passes through: the distance itself, or with layering the integral of a
+// density that halves every "height" units above the baseline.
+double MistEffect::mistDistance(const Vector& direction, float distance) const {
+    if (layering == 0) return distance;
+    // A height of 0 has no layers to halve over: the mist is unlayered.
+    if (!(currentHeight > 0 || currentHeight < 0)) return distance;
+    double k = direction.y / currentHeight;
+    if (k == 0) k = 0.000001;
+    const double h0 = (camera.position.y - currentBaseline) / currentHeight;
+    const double b = std::pow(0.5, k * distance);
+    if (!std::isfinite(b)) return distance;
+    const double m = (b - 1) * std::pow(0.5, h0) / (k * std::log(0.5));
+    return std::isfinite(m) ? m : distance;
+}
+
+double MistEffect::amount(double m) const {
+    switch (falloff) {
+        case realisticFalloff:
+            // The single-precision 0.98, as stored blocks have always been rendered.
+            return 1 - std::pow(double(0.98f), currentDensity * m);
+        case linearFalloff:
+            return rampBetween(m, currentLinearStart, currentLinearEnd, 0, 1);
+        case customFalloff:
+            return biasCurve(
+                rampBetween(m, currentCustomStart, currentCustomEnd, 0, 1),
+                rampBetween(currentCustomMid, currentCustomStart, currentCustomEnd, 0, 1));
+        default:
+            return 0;  // a code no panel writes: no formula, no mist
+    }
+}
+
+constexpr double pi = 3.141592653589793;
+
+// The image's pixel in the direction: longitude across its width (wrapping round, so a negative
+// one counts from the right), latitude from the top row straight up to the bottom row straight
+// down.
+Color MistEffect::mistColour(const Vector& direction) const {
+    if (colourMode != colourFromImage) return currentColour;
+    int width = 0, height = 0;
+    image.imageSize(&width, &height);
+    if (width <= 0 || height <= 0) return currentColour;
+    const double y = direction.y < -1 ? -1 : direction.y > 1 ? 1 : direction.y;
+    const double across = std::atan2(direction.z, direction.x) * width / (2 * pi);
+    const double down = std::acos(y) * height / pi;
+    int column = std::isfinite(across) ? static_cast<int>(across) : 0;
+    int row = std::isfinite(down) ? static_cast<int>(down) : 0;
+    if (column < 0) column += width;
+    column = column < 0 ? 0 : column >= width ? width - 1 : column;
+    row = row < 0 ? 0 : row >= height ? height - 1 : row;
+    Color seen = image.pixel(column, row);
+    return seen.toUnit();
+}
+
+void MistEffect::apply(const Vector& direction, double colour[4], float distance) const {
+    double q = amount(mistDistance(direction, distance));
+    q = clampRange(q, 0, 1);
+    q = rampBetween(q, 0, 1, 0, 1 - double(currentTransparency));
+    const Color m = mistColour(direction);
+    const double keep = 1 - q;
+    colour[0] = colour[0] * keep + m.r * q;
+    colour[1] = colour[1] * keep + m.g * q;
+    colour[2] = colour[2] * keep + m.b * q;
+    if (affectAlpha != 0) colour[3] = colour[3] * keep + q;
+}
+
+unsigned char toByte(double channel) {
+    return static_cast<unsigned char>(clampRange(channel * 255, 0, 255));
+}
+
+void MistEffect::evaluate(const PixelSample& pixel) const {
+    // Without a frame size no ray can be rebuilt: the pixel stays as rendered.
+    if (!camera.hasFrame()) return;
+    const Vector direction = camera.direction(pixel.x, pixel.y);
+    unsigned char bytes[4] = {0, 0, 0, 0};
+    float depth = 0;
+    pixel.readBytes(bufferRed, 4, bytes);
+    pixel.readFloats(bufferDepth, 1, &depth);
+    // A depth that is no number tells nothing of the distance: the pixel stays as rendered.
+    if (std::isnan(depth)) return;
+    double colour[4];
+    for (int i = 0; i < 4; ++i) colour[i] = bytes[i] / 255.0;
+    apply(direction, colour, depth);
+    const unsigned char out[4] = {toByte(colour[0]), toByte(colour[1]), toByte(colour[2]),
+                                  toByte(colour[3])};
+    pixel.write(out);
+}
+
+void MistEffect::evaluate(ShadingSample& s) const {
+    if (!isSceneObject(hostGlobalFunc, s.objectId)) return;
+    // The view ray first, so that a refraction that writes nothing leaves a ray to trace.
+    Vector direction(s.worldPosition[0] - s.raySource[0], s.worldPosition[1] - s.raySource[1],
+                     s.worldPosition[2] - s.raySource[2]);
+    direction.normalize();
+    refract(1.0f, static_cast<float>(s.refractiveIndex), direction, s);
+    double seen[4] = {0, 0, 0, 0};
+    const double d[3] = {direction.x, direction.y, direction.z};
+    double distance = s.trace(s.worldPosition, d, seen);
+    if (distance < 0) distance = farAway;
+    apply(direction, seen, static_cast<float>(distance));
+    const double t = s.transparency;
+    for (int i = 0; i < 3; ++i) s.color[i] = t * seen[i] + (1 - t) * s.color[i];
+    s.luminosity = clampRange(s.luminosity + t, 0, 1);
+    s.diffuse = clampRange(s.diffuse - t, 0, 1);
+    s.transparency = 0;
+    s.refractiveIndex = 1;
+}
+
+// ---- Callbacks and their tables ---------------------------------------------------------------
+
+using Callbacks = ShaderCallbacks<MistEffect>;
+
+int mistInit(void* instance) noexcept {
+    return guarded(0, [&] {
+        if (instance != nullptr) Callbacks::of(instance).init();
+        return 0;
+    });
+}
+
+// Clears this record's own image: Facade keeps its image elsewhere and has its own cleanup.
+void mistCleanup(void* instance) noexcept {
+    guarded([&] {
+        if (instance != nullptr) Callbacks::of(instance).cleanup();
+    });
+}
+
+void mistFilterEvaluate(void* instance, const PixelSample* pixel) noexcept {
+    guarded([&] {
+        if (instance != nullptr && pixel != nullptr) Callbacks::of(instance).evaluate(*pixel);
+    });
+}
+
+int mistFilterFlagsOf(void* /*instance*/) noexcept {
+    return mistFilterFlags;
+}
+int mistShaderFlagsOf(void* /*instance*/) noexcept {
+    return mistShaderFlags;
+}
+const char* mistDescriptionOf(void* /*instance*/) noexcept {
+    return mistDescription;
+}
+
+constexpr PixelFilterHandler mistFilterCallbacks = {
+    Callbacks::create,    Callbacks::destroy, Callbacks::copy,   Callbacks::load,
+    Callbacks::save,      mistInit,           mistCleanup,       Callbacks::newTime,
+    mistFilterEvaluate,   mistFilterFlagsOf,  mistDescriptionOf, nullCallback<void*>,
+    emptyFunction<void*>,
+};
+
+constexpr ShaderHandler3 mistShaderCallbacks = {
+    {Callbacks::create, Callbacks::destroy, Callbacks::copy, Callbacks::load, Callbacks::save,
+     mistInit, mistCleanup, Callbacks::newTime, Callbacks::evaluate, mistShaderFlagsOf,
+     mistDescriptionOf},
+    nullCallback<void*>,
+    emptyFunction<void*>,
+};
+
+}  // namespace
 
 // ---- Activation: the only names that leave this file ------------------------------------------
 
-int activateMistFilterHandler(int version, GlobalFunc* globalFunc, void* local, void* /*serverData*/) {
-    return activateHandler<PixelFilterHandler>(acceptsExactly(3), version, globalFunc, local, nullptr);
+int activateMistFilterHandler(int version, GlobalFunc* globalFunc, void* local,
+                              void* /*serverData*/) {
+    return activateHandler(acceptsExactly(3), version, globalFunc, local, &mistFilterCallbacks);
 }
 
 int activateMistPanel(int version, GlobalFunc* globalFunc, void* instance, void* /*serverData*/) {
-    return activateInterface(panelRule().sayingShortServicesError(), version, globalFunc, instance, nullptr);
+    return activateInterface(panelRule().sayingShortServicesError(), version, globalFunc, instance,
+                             nullptr);
 }
 
-int activateMistShaderHandler(int version, GlobalFunc* globalFunc, void* local, void* /*serverData*/) {
-    return activateHandler<ShaderHandler3>(acceptsExactly(3).withoutHostCheck(), version, globalFunc,
-                                           local, nullptr);
+int activateMistShaderHandler(int version, GlobalFunc* globalFunc, void* local,
+                              void* /*serverData*/) {
+    return activateHandler(acceptsExactly(3).withoutHostCheck(), version, globalFunc, local,
+                           &mistShaderCallbacks);
 }

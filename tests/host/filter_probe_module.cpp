@@ -15,7 +15,9 @@ namespace {
 // ---- Instance record --------------------------------------------------------------------------
 
 enum ImageMode : int { copyRows = 0, misuseMonitor = 1, outsideFrame = 2 };
-enum PixelMode : int { swizzle = 0, badReads = 1 };
+// copyPixel: the least a pixel filter does, its reads and its write and nothing between, the
+// floor the pixel filters' benchmarks are measured against; it records nothing.
+enum PixelMode : int { swizzle = 0, badReads = 1, copyPixel = 2 };
 
 // Marks a row the host answered with null.
 constexpr std::uint32_t nullRowMark = 0xffffffffu;
@@ -170,6 +172,14 @@ void evaluate(void* instance, const PixelSample* sample) {
             sample->readFloats(bufferDepth, 2, floats);
             sample->readFloats(bufferRed, 1, floats);
             sample->write(nullptr);
+            return;
+        }
+        if (self.mode == copyPixel) {
+            unsigned char rgba[4];
+            float depth = 0;
+            sample->readBytes(bufferRed, 4, rgba);
+            sample->readFloats(bufferDepth, 1, &depth);
+            sample->write(rgba);
             return;
         }
         unsigned char rgba[4] = {1, 1, 1, 1};
