@@ -7,9 +7,11 @@
 #include <memory>
 
 #include "library/boundary.h"
+#include "library/panel_helpers.h"
 #include "library/platform/platform.h"
 
 bool inHostDraw = false;
+ControlValue frameworkValue{};
 
 // ---- The host's callbacks ----------------------------------------------------------------------
 
@@ -75,11 +77,11 @@ HostControl* Control::createHostControl(const char* label) {
     hostControl = panelFuncs->addControl(hostPanel, kindName, &descriptor, label);
     if (hostControl == nullptr) return nullptr;
     getRect(&rect);
-    setControlInt(hostControl, controlUserData, elementArg(this));
-    setControlInt(hostControl, controlDrawCallback,
-                  reinterpret_cast<std::intptr_t>(&callbacks::controlDrawCallback));
-    setControlInt(hostControl, controlEventCallback,
-                  reinterpret_cast<std::intptr_t>(&callbacks::controlEventCallback));
+    setHostInt(controlUserData, elementArg(this));
+    setHostInt(controlDrawCallback,
+               reinterpret_cast<std::intptr_t>(&callbacks::controlDrawCallback));
+    setHostInt(controlEventCallback,
+               reinterpret_cast<std::intptr_t>(&callbacks::controlEventCallback));
     return hostControl;
 }
 
@@ -87,7 +89,7 @@ int Control::hostInt(int tag) {
     return hostControl != nullptr ? static_cast<int>(controlInt(hostControl, tag)) : 0;
 }
 
-void Control::setHostInt(int tag, int value) {
+void Control::setHostInt(int tag, std::intptr_t value) {
     if (hostControl != nullptr) setControlInt(hostControl, tag, value);
 }
 

@@ -13,6 +13,9 @@
 
 // Set while the host paints a control, from its draw callback.
 extern bool inHostDraw;
+// The one record every control passes its values and tags to the host through (texts, ints and
+// floats), filled just before each call; so no control call is re-entrant.
+extern ControlValue frameworkValue;
 
 // The host paints controls, so a control is selfDrawn. Its rect is the host control's frame less
 // a border (frameAdjust), relative to its parent. Everything that calls the host does nothing
@@ -76,7 +79,7 @@ public:
 
 private:
     int hostInt(int tag);
-    void setHostInt(int tag, int value);
+    void setHostInt(int tag, std::intptr_t value);
     void drawHost(int mode);
 };
 

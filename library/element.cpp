@@ -1,20 +1,10 @@
 #include "library/element.h"
 
+#include "library/panel_helpers.h"
+
 Element* focusElement = nullptr;
 Element* captureElement = nullptr;
 PanelFuncs* panelFuncs = nullptr;
-ControlValue frameworkValue{};
-
-void setControlInt(HostControl* control, int tag, std::intptr_t value) {
-    frameworkValue.intValue = {valueInt, value};
-    control->set(control, tag, &frameworkValue);
-}
-
-std::intptr_t controlInt(HostControl* control, int tag) {
-    frameworkValue.intValue = {valueInt, 0};
-    control->get(control, tag, &frameworkValue);
-    return frameworkValue.intValue.value;
-}
 
 // ---- EventNode ---------------------------------------------------------------------------------
 

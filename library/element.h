@@ -83,12 +83,6 @@ extern Element* captureElement;
 // The host's panel services, through which every element calls the host; the Panel sets it.
 extern PanelFuncs* panelFuncs;
 
-// Every value the framework hands the host's controls passes through this one record, filled
-// just before each call.
-extern ControlValue frameworkValue;
-void setControlInt(HostControl* control, int tag, std::intptr_t value);
-std::intptr_t controlInt(HostControl* control, int tag);
-
 // What Element::hook is given.
 struct HookRecord {
     std::int16_t value;

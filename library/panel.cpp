@@ -4,6 +4,7 @@
 
 #include "library/boundary.h"
 #include "library/module_frame.h"
+#include "library/panel_helpers.h"
 #include "library/platform/platform.h"
 
 GlobalFunc* panelGlobalFunc = nullptr;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/stand_in_host.h"
+#include "library/panel_helpers.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/stand_in_host.h"
+#include "library/panel_helpers.h"
 #include "library/platform/platform.h"
 
 namespace {

@@ -1,11 +1,23 @@
-// The calls a test may watch: each goes to the system's own unless a test has put its own in.
+// What the two sides share: each call a test may watch goes to the system's own unless a test
+// has put its own in.
 #include "library/platform/platform.h"
 
 namespace platform {
 
 namespace {
+ShellOpenFunc* replacement = nullptr;
 void (*replacedSleep)(int milliseconds) = nullptr;
 }  // namespace
+
+void replaceShellOpen(ShellOpenFunc* open) {
+    replacement = open;
+}
+
+bool openDocument(const char* path) {
+    if (path == nullptr) return false;
+    const std::intptr_t answer = replacement != nullptr ? replacement(path) : shellOpen(path);
+    return answer > 32;  // 32 and below are the shell's failures
+}
 
 void replaceSleep(void (*replacement)(int milliseconds)) {
     replacedSleep = replacement;
