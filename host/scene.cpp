@@ -30,6 +30,20 @@ std::array<double, N> Keyed<N>::at(double time) const {
 template struct Keyed<1>;
 template struct Keyed<3>;
 
+Vector Checker::colourAt(const Vector& own, const Vector& position, const Vector& normal) const {
+    if (!(size > 0)) return own;
+    // The axis the normal leans along most is the one the surface does not spread over.
+    const double nx = std::fabs(normal.x), ny = std::fabs(normal.y), nz = std::fabs(normal.z);
+    const int across = nx >= ny && nx >= nz ? 0 : ny >= nz ? 1 : 2;
+    long long parity = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (axis == across) continue;
+        const double cell = std::floor(*position.at(axis) / size);
+        if (std::isfinite(cell)) parity += static_cast<long long>(std::fmod(cell, 2.0));
+    }
+    return parity % 2 == 0 ? own : colour;
+}
+
 namespace {
 // Item ids are small numbers spaced apart, never 0, so a stray pointer is seen as no item.
 constexpr std::uintptr_t firstItemId = 0x1000;
@@ -118,6 +132,12 @@ Surface surface(const Field& field, const std::vector<std::string>& modules) {
     Surface s;
     s.name = field["name"].text();
     s.colour = field["colour"].vector(s.colour);
+    if (field["checker"].present()) {
+        const Field checker = field["checker"];
+        checker.object();
+        s.checker.colour = checker["colour"].vector(s.checker.colour);
+        s.checker.size = checker["size"].positive(1);
+    }
     s.luminosity = field["luminosity"].number(s.luminosity);
     s.diffuse = field["diffuse"].number(s.diffuse);
     s.specular = field["specular"].number(s.specular);
@@ -139,6 +159,7 @@ void readObject(const Field& field, Item& item, const std::map<std::string, int>
     if (found == surfaces.end()) field["surface"].fail("the name of one of the scene's surfaces");
     o.surface = found->second;
     o.listed = field["listed"].boolean(true);
+    o.cameraOnly = field["cameraOnly"].boolean(false);
     o.radius = field["radius"].positive(1);
     switch (o.shape) {
         case Shape::box: {
@@ -221,6 +242,15 @@ const Item* Scene::item(ItemId id) const {
     return index < items.size() ? &items[index] : nullptr;
 }
 
+Vector Scene::backdropAlong(const Vector& direction) const {
+    if (!backdropGradient) return backdrop;
+    const double height = direction.y;
+    if (!(height > 0 || height < 0)) return backdrop;  // level, or no direction at all
+    const Vector& end = height > 0 ? backdropZenith : backdropNadir;
+    const double f = std::min(std::abs(height), 1.0);
+    return backdrop + (end - backdrop) * f;
+}
+
 const Item* Scene::camera() const {
     for (const Item& i : items) {
         if (i.type == itemCamera) return &i;
@@ -254,7 +284,15 @@ Scene readScene(const json& document, const std::string& file) {
         scene.modules.push_back(modules[i].text());
     }
 
-    scene.backdrop = root["backdrop"].vector(scene.backdrop);
+    const Field backdrop = root["backdrop"];
+    if (backdrop.get().is_object()) {
+        scene.backdropGradient = true;
+        scene.backdrop = backdrop["horizon"].vector(scene.backdrop);
+        scene.backdropZenith = backdrop["zenith"].vector(scene.backdrop);
+        scene.backdropNadir = backdrop["nadir"].vector(scene.backdrop);
+    } else {
+        scene.backdrop = backdrop.vector(scene.backdrop);
+    }
     scene.ambient = root["ambient"].vector(scene.ambient);
     scene.depthBackground =
         static_cast<float>(root["depthBackground"].number(scene.depthBackground));
