@@ -230,7 +230,12 @@ PanelScript PanelScript::parse(const std::string& text, const std::string& file)
     for (std::size_t i = 0; i < panels.array(); ++i) {
         const Field part = panels[i];
         part.object();
-        PanelScriptPart played{part["title"].text(), {}};
+        PanelScriptPart played;
+        if (part.has("opening")) {
+            played.opening = part["opening"].integer(1, 100000);
+        } else {
+            played.title = part["title"].text();
+        }
         played.refuseOpen = part["refuseOpen"].boolean(false);
         played.closeResult = part["closeResult"].integer(-100000, 100000, 1);
         const Field steps = part["steps"];

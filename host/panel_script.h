@@ -3,6 +3,8 @@
 // its steps in order. A part ends its panel with a close step; a part whose steps run out first is
 // stopped there, its panel cancelled, and the script reported as failed. So is a part that names
 // no control the panel has, or gives a value of a shape its control does not take.
+// A part may name its panel by its place in the opening order instead of its title, "opening": 2
+// for the second panel to open, so that one script serves panels whose titles differ.
 //
 // In JSON ("vela-host panel" reads a file of it):
 //   {"panels": [{"title": "VelaLight Night v1.0", "steps": [STEP, ...]}, ...]}
@@ -130,6 +132,8 @@ struct PanelScriptPart {
     std::vector<PanelStep> steps;
     bool refuseOpen = false;
     int closeResult = 1;  // tag 19 after the module's own close
+    // Above 0: the part is for the panel that opens in this place, whatever its title.
+    int opening = 0;
 };
 
 class PanelScript {

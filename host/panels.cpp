@@ -1055,6 +1055,7 @@ void PanelServices::closeWith(PanelRecord& panel, int result) {
     panel.ended = true;
     if (!panel.isOpen) return;
     panel.isOpen = false;
+    panel.closed = panel.picture;
     if (panel.polled) std::erase(openStack, panel.number);
     if (panel.closeCallback != nullptr) panel.closeCallback(panel.id(), panel.userData);
 }
@@ -1075,7 +1076,13 @@ bool PanelServices::takePart(PanelRecord& panel) {
         scriptFault("no part left for " + named(panel));
         return false;
     }
-    if (part->title != panel.title) {
+    if (part->opening > 0 && part->opening != static_cast<int>(script.partsTaken())) {
+        scriptFault(named(panel) + " opened as panel " + std::to_string(script.partsTaken()) +
+                    " where part " + std::to_string(script.partsTaken()) + " is for panel " +
+                    std::to_string(part->opening));
+        return false;
+    }
+    if (part->opening == 0 && part->title != panel.title) {
         scriptFault(named(panel) + " opened where part " + std::to_string(script.partsTaken()) +
                     " is for '" + part->title + "'");
         return false;

@@ -173,6 +173,7 @@ struct PanelRecord {
     bool ended = false;  // a close step (or the module's close) ended the part
 
     PanelPicture picture;   // what the panel shows, in panel coordinates
+    PanelPicture closed;    // what it showed when it last closed
     bool painting = false;  // a draw callback that asks for the whole panel again is not obeyed
 
     PanelId id() const { return reinterpret_cast<PanelId>(static_cast<std::uintptr_t>(number)); }
