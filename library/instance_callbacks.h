@@ -59,12 +59,19 @@ struct InstanceCallbacks {
 };
 
 // A shader's two per-frame and per-sample callbacks besides those five: new-time handed to the
-// record's newTime(time) and evaluate to its evaluate(sample), both answering 0 where they answer.
+// record's newTime(frame, time), or newTime(time) when the frame number is of no use to it, and
+// evaluate to its evaluate(sample), both answering 0 where they answer.
 template <class Record>
 struct ShaderCallbacks : InstanceCallbacks<Record> {
-    static int newTime(void* instance, int /*frame*/, double time) noexcept {
+    static int newTime(void* instance, int frame, double time) noexcept {
         return guarded(0, [&] {
-            if (instance != nullptr) InstanceCallbacks<Record>::of(instance).newTime(time);
+            if (instance == nullptr) return 0;
+            Record& record = InstanceCallbacks<Record>::of(instance);
+            if constexpr (requires { record.newTime(frame, time); }) {
+                record.newTime(frame, time);
+            } else {
+                record.newTime(time);
+            }
             return 0;
         });
     }
