@@ -97,47 +97,22 @@ int hotWidthOf(HostControl* control) {
     return control != nullptr ? static_cast<int>(controlInt(control, controlHotWidth)) : 0;
 }
 
-// ---- The panel's life: destroyed on every way out
-// -------------------------------------------------
+// ---- Controls as this panel places them ---------------------------------------------------------
 
-class ImageMapPanel {
-public:
-    explicit ImageMapPanel(PanelFuncs* panels)
-        : panels(panels), panel(panels->create(imageMapTitle, nullptr)) {}
-    ~ImageMapPanel() {
-        if (panel != nullptr) panels->destroy(panel);
-    }
-    ImageMapPanel(const ImageMapPanel&) = delete;
-    ImageMapPanel& operator=(const ImageMapPanel&) = delete;
+HostControl* addField(EffectPanel& panel, const char* kind, ControlDesc desc, const char* label) {
+    HostControl* control = panel.add(kind, desc, label);
+    alignControl(control, fieldColumn, 0);
+    return control;
+}
 
-    explicit operator bool() const { return panel != nullptr; }
-
-    // Taken as the control after the one added before.
-    HostControl* add(const char* kind, ControlDesc desc, const char* label) {
-        HostControl* control = addControlAfter(panels, panel, kind, &desc, label, last);
-        if (control != nullptr) last = control;
-        return control;
-    }
-    HostControl* addField(const char* kind, ControlDesc desc, const char* label) {
-        HostControl* control = add(kind, desc, label);
-        alignControl(control, fieldColumn, 0);
-        return control;
-    }
-    // A flag on the row of another control.
-    HostControl* addFlag(const char* label, std::uint16_t value, HostControl* row, int x) {
-        HostControl* flag = add(boolControlKind, plainDesc(descBool), label);
-        setIntValue(flag, value);
-        placeControl(flag, x, rowOf(row));
-        return flag;
-    }
-
-    bool open() { return panels->open(panel, panelOpenBlocking) != 0; }
-
-private:
-    PanelFuncs* const panels;
-    PanelId const panel;
-    HostControl* last = nullptr;
-};
+// A flag on the row of another control.
+HostControl* addFlag(EffectPanel& panel, const char* label, std::uint16_t value, HostControl* row,
+                     int x) {
+    HostControl* flag = panel.add(boolControlKind, plainDesc(descBool), label);
+    setIntValue(flag, value);
+    placeControl(flag, x, rowOf(row));
+    return flag;
+}
 }  // namespace
 
 // ---- The button ---------------------------------------------------------------------------------
@@ -167,21 +142,21 @@ void ImageMap::editPanel(PanelFuncs* panels) {
     if (panels == nullptr) return;
     // The images belong to the names about to be edited.
     clearImages();
-    ImageMapPanel panel(panels);
+    EffectPanel panel(panels, EffectPanel::PlainTitle{imageMapTitle});
     if (!panel) return;
 
     NameBuffer imageText, alphaText;
-    HostControl* image = panel.addField(fileControlKind, textDesc(25), "Image:");
+    HostControl* image = addField(panel, fileControlKind, textDesc(25), "Image:");
     setOwnText(image, imageText, colourName);
     HostControl* imageNegative =
-        panel.addFlag("Negative Image", negativeImage, image, hotWidthOf(image) + pastTheName);
-    HostControl* alpha = panel.addField(fileControlKind, textDesc(25), "Alpha Image:");
+        addFlag(panel, "Negative Image", negativeImage, image, hotWidthOf(image) + pastTheName);
+    HostControl* alpha = addField(panel, fileControlKind, textDesc(25), "Alpha Image:");
     setOwnText(alpha, alphaText, alphaName);
     HostControl* alphaNegative =
-        panel.addFlag("Negative Alpha", negativeAlpha, alpha, hotWidthOf(alpha) + pastTheName);
+        addFlag(panel, "Negative Alpha", negativeAlpha, alpha, hotWidthOf(alpha) + pastTheName);
 
     HostControl* type =
-        panel.addField(popupControlKind, choiceDesc(textureTypeItems, 0), "Texture Type:");
+        addField(panel, popupControlKind, choiceDesc(textureTypeItems, 0), "Texture Type:");
     setIntValue(type, projection);
     if (type != nullptr) {
         setControlInt(type, controlUserData, 0);
@@ -189,10 +164,10 @@ void ImageMap::editPanel(PanelFuncs* panels) {
                       reinterpret_cast<std::intptr_t>(&onTextureTypeChanged));
     }
     HostControl* axisChoice =
-        panel.addField(choiceControlKind, choiceDesc(textureAxisItems, 0), "Texture Axis:");
+        addField(panel, choiceControlKind, choiceDesc(textureAxisItems, 0), "Texture Axis:");
     setIntValue(axisChoice, axis);
     HostControl* world =
-        panel.addFlag("World Coordinates", worldCoordinates, axisChoice, flagColumn);
+        addFlag(panel, "World Coordinates", worldCoordinates, axisChoice, flagColumn);
 
     // Each vector with the flag beside it.
     struct VectorRow {
@@ -210,15 +185,15 @@ void ImageMap::editPanel(PanelFuncs* panels) {
         {"Center:", &ImageMap::center, "Height Repeat", &ImageMap::heightRepeat},
     };
     for (VectorRow& row : rows) {
-        row.field = panel.addField(fvecControlKind, plainDesc(descVector), row.label);
+        row.field = addField(panel, fvecControlKind, plainDesc(descVector), row.label);
         setVectorValue(row.field, this->*row.triple);
-        row.flagControl = panel.addFlag(row.flagLabel, this->*row.flag, row.field, flagColumn);
+        row.flagControl = addFlag(panel, row.flagLabel, this->*row.flag, row.field, flagColumn);
     }
     HostControl* widthWrapField =
-        panel.addField(floatControlKind, plainDesc(descFloat), "Width Wrap:");
+        addField(panel, floatControlKind, plainDesc(descFloat), "Width Wrap:");
     setFloatValue(widthWrapField, widthWrap);
     HostControl* heightWrapField =
-        panel.addField(floatControlKind, plainDesc(descFloat), "Height Wrap:");
+        addField(panel, floatControlKind, plainDesc(descFloat), "Height Wrap:");
     setFloatValue(heightWrapField, heightWrap);
 
     onTextureTypeChanged(type, nullptr);
