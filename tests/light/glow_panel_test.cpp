@@ -325,4 +325,22 @@ TEST_F(GlowPanelTest, ThePanelKeepsItsGlobalFuncForTheModule) {
     destroy(glow);
 }
 
+// The stand-in's globals without "EnvelopeHandler": the preview instance cannot be built.
+void* withoutEnvelopes(const char* name, int use) {
+    if (std::strcmp(name, envelopeHandlerGlobal) == 0) return nullptr;
+    return StandInHost::globalFunc()(name, use);
+}
+
+TEST_F(GlowPanelTest, APreviewThatCannotBeBuiltEndsTheActivationWithNoPanelLeft) {
+    void* glow = instanceWith({.brightness = 0.2f, .red = 9, .comment = "as it was"});
+    const Bytes before = savedBytes(glow);
+    EXPECT_EQ(light.activate(shaderInterfaceClass, glowServer, 2, withoutEnvelopes, glow),
+              activateMissingGlobal);
+    ASSERT_EQ(host.panels.panels().size(), 1u);
+    EXPECT_TRUE(host.panels.panels().front()->destroyed);
+    EXPECT_EQ(host.panels.panels().front()->opens, 0);
+    EXPECT_EQ(savedBytes(glow), before);
+    destroy(glow);
+}
+
 }  // namespace
