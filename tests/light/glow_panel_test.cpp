@@ -317,8 +317,7 @@ void* countedLookup(const char* name, int use) {
 TEST_F(GlowPanelTest, ThePanelKeepsItsGlobalFuncForTheModule) {
     void* glow = create();
     host.panels.script.add({glowTitle, {PanelStep::cancel()}});
-    EXPECT_EQ(module.activate(shaderInterfaceClass, glowServer, 2, countedLookup, glow),
-              activateOK);
+    EXPECT_EQ(module.activate(shaderInterfaceClass, glowServer, 2, countedLookup, glow), activateOK);
     lookups = 0;
     void* next = create();  // its envelopes and texture reach the host through the module's
     EXPECT_GT(lookups, 0);
