@@ -24,12 +24,6 @@ ControlDesc textDesc(int characters) {
     return desc;
 }
 
-ControlDesc rangeDesc(int width, int minimum, int maximum) {
-    ControlDesc desc{};
-    desc.range = {descRange, width, minimum, maximum};
-    return desc;
-}
-
 ControlDesc choiceDesc(const char** items, int vertical) {
     ControlDesc desc{};
     desc.choice = {descChoice, items, vertical};

@@ -22,8 +22,6 @@ std::string panelTitleFor(const char* displayName);
 // A kind whose descriptor is its type word alone (buttons, floats, colours, toggles).
 ControlDesc plainDesc(ControlDescType type);
 ControlDesc textDesc(int characters);
-// Sliders and percentages: the width in the host's slider units and the range of the value.
-ControlDesc rangeDesc(int width, int minimum, int maximum);
 // items null-ended; vertical 0 lays a choice's items side by side. Popups leave it 0.
 ControlDesc choiceDesc(const char** items, int vertical);
 // Sliders and percent fields: width and the ends of their range.
