@@ -45,11 +45,13 @@ void paintSwatch(PanelFuncs* panels, ActivateFunc* activateHandler, int version,
     panels->destroy(panel);
 }
 
-void paintGlow(PanelFuncs* panels, MessageFuncs*, void* instance) {
+int paintGlow(GlobalFunc*, PanelFuncs* panels, MessageFuncs*, void* instance) {
     paintSwatch(panels, activateGlowHandler, 2, instance);
+    return activateOK;
 }
-void paintTranslucency(PanelFuncs* panels, MessageFuncs*, void* instance) {
+int paintTranslucency(GlobalFunc*, PanelFuncs* panels, MessageFuncs*, void* instance) {
     paintSwatch(panels, activateTranslucencyHandler, 3, instance);
+    return activateOK;
 }
 
 int activateGlowSwatch(int version, GlobalFunc* globalFunc, void* instance, void*) {
