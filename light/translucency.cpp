@@ -183,8 +183,3 @@ int activateTranslucencyHandler(int version, GlobalFunc* globalFunc, void* local
                                 void* /*serverData*/) {
     return activateHandler(acceptsFrom(3), version, globalFunc, local, &translucencyCallbacks);
 }
-
-int activateTranslucencyPanel(int version, GlobalFunc* globalFunc, void* instance,
-                              void* /*serverData*/) {
-    return activateInterface(panelRule(), version, globalFunc, instance, nullptr);
-}

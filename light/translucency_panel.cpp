@@ -17,7 +17,6 @@ namespace {
 constexpr int fieldColumn = 100;
 constexpr int envelopeButtonX = 200;
 constexpr int besideSwatch = 225;
-constexpr int swatchSize = 75;
 // The host's percent fields take a width; the Mist panel's.
 constexpr int percentWidth = 10;
 
@@ -36,7 +35,7 @@ using Translucency = ShaderCallbacks<TranslucencyShader>;
 
 int translucencyPanel(GlobalFunc* globalFunc, PanelFuncs* panels, MessageFuncs*, void* instance) {
     TranslucencyShader& translucency = Translucency::of(instance);
-    // Made before the panel, so the panel, whose swatch paints them, goes first.
+    // Made before the panel, so the panel, whose swatch paints the preview, goes first.
     PanelEnvelope envelope(
         translucency.translucencyEnvelope,
         {panels, "Translucency envelope", {{"Translucency", 0.0f, 100.0f}, {nullptr, 0, 0}}});
@@ -52,11 +51,10 @@ int translucencyPanel(GlobalFunc* globalFunc, PanelFuncs* panels, MessageFuncs*,
     HostControl* field = panel.add(percentControlKind, percentDesc(), "Translucency:");
     setFloatValue(field, translucency.translucency);
     envelope.ghosts(field);
-    envelope.ghostControls();
     alignControl(field, fieldColumn, 0);
     HostControl* button = panel.addEnvelopeButton(envelope, "E", envelopeButtonX, rowOf(field));
     HostControl* comment = panel.addComment(translucency.comment, fieldColumn);
-    HostControl* area = panel.addSwatch(swatch, "Preview:", swatchSize);
+    HostControl* area = panel.addSwatch(swatch, "Preview:");
     HostControl* transparency = panel.add(percentControlKind, percentDesc(), "Transparency:");
     setFloatValue(transparency, previewTransparency);
     moveControlTo(transparency, besideSwatch, rowOf(area));
@@ -66,6 +64,7 @@ int translucencyPanel(GlobalFunc* globalFunc, PanelFuncs* panels, MessageFuncs*,
     swatch.transparency = transparency;
     swatch.checkers = checkers;
     panel.addHelpAndAbout("ref_trans.html");
+    envelope.ghostControls();
 
     if (!panel.open()) return activateOK;
     translucency.translucency = static_cast<float>(floatValue(field, translucency.translucency));
@@ -78,7 +77,7 @@ int translucencyPanel(GlobalFunc* globalFunc, PanelFuncs* panels, MessageFuncs*,
 
 }  // namespace
 
-// The preview never has an envelope: it shows the field as it stands, before any OK.
+// The preview instance never has an envelope: it shows the field as it stands, before any OK.
 void TranslucencyShader::previewTime(PreviewSwatch*, void* preview, double time,
                                      HostControl* area) {
     PanelFuncs* panels = controlPanelFuncs(area);

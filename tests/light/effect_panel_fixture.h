@@ -5,6 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,14 @@ inline std::vector<std::string> withoutEnvelopeLabels(std::vector<std::string> l
         line = tag + "#" + (end == std::string::npos ? "" : line.substr(end));
     }
     return lines;
+}
+
+// The same in a binary block, where the number follows the envelope's tag.
+inline std::vector<std::uint8_t> withoutEnvelopeLabels(std::vector<std::uint8_t> bytes) {
+    for (std::size_t i = 0; i + 8 <= bytes.size(); ++i) {
+        if (std::memcmp(&bytes[i], "VENV", 4) == 0) std::fill_n(bytes.begin() + i + 4, 4, 0);
+    }
+    return bytes;
 }
 
 // An envelope's text block of one channel, its label left out as a saved block is compared.
@@ -136,6 +147,16 @@ protected:
         const PanelControl& c = control(label, nth);
         return c.frame.x + c.labelWidth;
     }
+    // The Help and About row in the bottom margin of a panel of height h, which it keeps.
+    void expectHelpAndAboutRow(int h) {
+        const PanelControl& help = control("Help");
+        const PanelControl& about = control("About");
+        EXPECT_EQ(help.frame.x, 100);
+        EXPECT_EQ(help.frame.y, h - help.hot.height - 11);
+        EXPECT_EQ(about.frame.x, help.hot.width + 115);
+        EXPECT_EQ(about.frame.y, help.frame.y);
+        EXPECT_EQ(panel().height(), h);
+    }
     // The page the Help button asked for, as the launcher's error names it (no shell opens
     // a page that does not exist).
     bool helpAskedFor(const std::string& page) const {
@@ -177,4 +198,9 @@ inline PanelStep press(const char* label, int nth = 1) {
 inline PanelStep editorAnswers(int answer, std::vector<EnvelopeKey> keys = {}) {
     if (keys.empty()) return PanelStep::editorAnswers(answer);
     return PanelStep::editorAnswers(answer, std::vector<EnvelopeChannel>{keys});
+}
+// The steps, then the close that ends them.
+inline std::vector<PanelStep> thenClosing(std::vector<PanelStep> steps, PanelStep close) {
+    steps.push_back(std::move(close));
+    return steps;
 }
