@@ -224,8 +224,8 @@ TEST_F(TranslucencyPanelTest, AHostWithoutAPieceShowsNoPanelAndLeavesTheInstance
         if (c.absent != nullptr) host.globals.setAbsent(c.absent);
         host.panels.createAnswersNone = c.noPanel;
         host.messages.clear();
-        EXPECT_EQ(light.activate(shaderInterfaceClass, server, 2, StandInHost::globalFunc(),
-                                 translucency),
+        EXPECT_EQ(module.activate(shaderInterfaceClass, server, 2, StandInHost::globalFunc(),
+                                  translucency),
                   c.answer);
         std::vector<std::string> errors;
         for (const auto& message : host.messages.messages()) {
@@ -253,7 +253,7 @@ TEST_F(TranslucencyPanelTest, TheSwatchPaintsTheFieldAsItStandsBeforeAnyOk) {
     served.emplace(host, sceneText({lamp("Lamp"), lamp("Second lamp")}));
     const Bytes before = block(50, "");
     void* translucency = instanceWith(before);
-    LoadedShader outside(light, server, 3);
+    LoadedShader outside(module, server, 3);
     outside.load(block(50, ""));
     outside.newTime(0, 0.0);
     std::vector<std::size_t> lampsLitOutside;
