@@ -150,6 +150,16 @@ protected:
         const PanelControl& c = control(label, nth);
         return c.frame.x + c.labelWidth;
     }
+    // The Help and About row in the bottom margin of a panel of height h, which it keeps.
+    void expectHelpAndAboutRow(int h) {
+        const PanelControl& help = control("Help");
+        const PanelControl& about = control("About");
+        EXPECT_EQ(help.frame.x, 100);
+        EXPECT_EQ(help.frame.y, h - help.hot.height - 11);
+        EXPECT_EQ(about.frame.x, help.hot.width + 115);
+        EXPECT_EQ(about.frame.y, help.frame.y);
+        EXPECT_EQ(panel().height(), h);
+    }
     // The page the Help button asked for, as the launcher's error names it (no shell opens
     // a page that does not exist).
     bool helpAskedFor(const std::string& page) const {
@@ -191,4 +201,9 @@ inline PanelStep press(const char* label, int nth = 1) {
 inline PanelStep editorAnswers(int answer, std::vector<EnvelopeKey> keys = {}) {
     if (keys.empty()) return PanelStep::editorAnswers(answer);
     return PanelStep::editorAnswers(answer, std::vector<EnvelopeChannel>{keys});
+}
+// The steps, then the close that ends them.
+inline std::vector<PanelStep> thenClosing(std::vector<PanelStep> steps, PanelStep close) {
+    steps.push_back(std::move(close));
+    return steps;
 }
