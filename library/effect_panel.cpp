@@ -237,7 +237,7 @@ EffectPanel::EnvelopedField EffectPanel::addEnvelopedFloat(const char* label, do
 HostControl* EffectPanel::addComment(const String& comment, int column, int characters) {
     HostControl* field = add(editControlKind, textDesc(characters), "User comment:");
     setTextValue(field, comment);
-    alignControl(field, column, 0);
+    if (column != 0) alignControl(field, column, 0);
     return field;
 }
 

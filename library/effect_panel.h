@@ -128,7 +128,8 @@ public:
     };
     EnvelopedField addEnvelopedFloat(const char* label, double value, PanelEnvelope& envelope,
                                      int column, int row);
-    // "User comment:", an "EditControl" of that many characters aligned at column.
+    // "User comment:", an "EditControl" of that many characters aligned at column; a column of 0
+    // leaves it where the host put it.
     HostControl* addComment(const String& comment, int column, int characters = 45);
 
     int height() const;

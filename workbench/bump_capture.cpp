@@ -7,12 +7,11 @@
 #include "library/instance_callbacks.h"
 #include "library/module_frame.h"
 #include "library/settings_io.h"
-#include "library/text.h"
+#include "workbench/bump_capture.h"
 #include "workbench/workbench.h"
 
 namespace {
 
-constexpr char bumpCaptureDescription[] = "VelaWorkbench Bump Capture";
 constexpr int optionsLength = 8;
 constexpr int commentLength = 256;
 
@@ -21,15 +20,11 @@ constexpr float depthLimit = 1.29999e12f;
 
 // ---- Instance record --------------------------------------------------------------------------
 
-class BumpCaptureFilter {
+class BumpCaptureFilter : public BumpCaptureSettings {
 public:
     void save(const SaveStream* out) const;
     void load(const LoadStream* in);
     void process(const FilterFrame& frame) const;
-
-    std::int16_t modifyRGB = 1;    // non-zero: red, green and blue receive the grey
-    std::int16_t modifyAlpha = 0;  // non-zero: alpha receives the grey
-    String comment;
 };
 
 // ---- Settings block: save, then load, record for record ---------------------------------------
@@ -133,14 +128,13 @@ const ImageFilterHandler bumpCaptureCallbacks = {
 
 }  // namespace
 
+BumpCaptureSettings& bumpCaptureSettings(void* instance) {
+    return *static_cast<BumpCaptureFilter*>(instance);
+}
+
 // ---- Activation: the only names that leave this file ------------------------------------------
 
 int activateBumpCaptureHandler(int version, GlobalFunc* globalFunc, void* local,
                                void* /*serverData*/) {
     return activateHandler(acceptsExactly(2), version, globalFunc, local, &bumpCaptureCallbacks);
-}
-
-int activateBumpCapturePanel(int version, GlobalFunc* globalFunc, void* instance,
-                             void* /*serverData*/) {
-    return activateInterface(panelRule(), version, globalFunc, instance, nullptr);
 }

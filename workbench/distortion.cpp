@@ -14,24 +14,24 @@
 #include "library/vector.h"
 #include "water/crossing_list.h"
 #include "workbench/camera_trace.h"
+#include "workbench/distortion.h"
 #include "workbench/workbench.h"
 
 namespace {
 
-constexpr char description[] = "VelaWorkbench Distortion";
 constexpr int distortionLineLength = 256;
 
 // The suite's radians-to-degrees factor, a little larger than 180 / pi. Kept as it is, so that
 // a turned camera bends its rays as it always has.
 constexpr double degreesPerRadian = 57.295827908797776;
 
-enum LensType : short { barrel = 0, pinCushion = 1 };
-
 // ---- Instance record --------------------------------------------------------------------------
 
-class DistortionShader {
+class DistortionShader : public DistortionSettings {
 public:
-    explicit DistortionShader(GlobalFunc* gf) : amountEnvelope(gf), globalFunc(gf) { takeTurns(); }
+    explicit DistortionShader(GlobalFunc* gf) : DistortionSettings(gf), globalFunc(gf) {
+        takeTurns();
+    }
 
     void copyFrom(const DistortionShader& from);
     void save(const SaveStream* out) const;
@@ -39,10 +39,6 @@ public:
     void newTime(int frame, double time);
     void evaluate(ShadingSample& s) const;
 
-    float amount = 1.0f;
-    short type = barrel;
-    String comment;
-    EnvelopeRef amountEnvelope;
     // Per frame. Until the first new-time: the stored amount, a camera at the origin, unturned.
     float currentAmount = 1.0f;
     double cameraPosition[3] = {0, 0, 0};
@@ -108,7 +104,7 @@ void DistortionShader::load(const LoadStream* in) {
 using Distortion = ShaderCallbacks<DistortionShader>;
 
 const char* describe(void*) {
-    return description;
+    return distortionDescription;
 }
 
 const ShaderHandler distortionCallbacks = {
@@ -190,14 +186,13 @@ void DistortionShader::evaluate(ShadingSample& s) const {
 
 }  // namespace
 
+DistortionSettings& distortionSettings(void* instance) {
+    return *static_cast<DistortionShader*>(instance);
+}
+
 // ---- Activation: the only names that leave this file ------------------------------------------
 
 int activateDistortionHandler(int version, GlobalFunc* globalFunc, void* local,
                               void* /*serverData*/) {
     return activateHandler(acceptsExactly(2), version, globalFunc, local, &distortionCallbacks);
-}
-
-int activateDistortionPanel(int version, GlobalFunc* globalFunc, void* instance,
-                            void* /*serverData*/) {
-    return activateInterface(panelRule(), version, globalFunc, instance, nullptr);
 }

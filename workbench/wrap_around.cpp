@@ -3,6 +3,7 @@
 // position along heading x times 360 / width and pitch from straight up at the top row to
 // straight down at the bottom. The camera's own rotation plays no part: the panorama is always
 // level and starts along +Z.
+#include "workbench/wrap_around.h"
 #include "library/instance_callbacks.h"
 #include "library/module_frame.h"
 #include "library/scene_helpers.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr char description[] = "VelaWorkbench WrapAround";
 constexpr int wrapAroundLineLength = 256;
 
 // ---- Instance record --------------------------------------------------------------------------
@@ -61,7 +61,7 @@ void WrapAroundShader::load(const LoadStream* in) {
 using WrapAround = ShaderCallbacks<WrapAroundShader>;
 
 const char* describe(void*) {
-    return description;
+    return wrapAroundDescription;
 }
 
 const ShaderHandler wrapAroundCallbacks = {
@@ -104,14 +104,13 @@ void WrapAroundShader::evaluate(ShadingSample& s) const {
 
 }  // namespace
 
+String& wrapAroundComment(void* instance) {
+    return static_cast<WrapAroundShader*>(instance)->comment;
+}
+
 // ---- Activation: the only names that leave this file ------------------------------------------
 
 int activateWrapAroundHandler(int version, GlobalFunc* globalFunc, void* local,
                               void* /*serverData*/) {
     return activateHandler(acceptsExactly(2), version, globalFunc, local, &wrapAroundCallbacks);
-}
-
-int activateWrapAroundPanel(int version, GlobalFunc* globalFunc, void* instance,
-                            void* /*serverData*/) {
-    return activateInterface(panelRule(), version, globalFunc, instance, nullptr);
 }
