@@ -25,12 +25,20 @@ std::intptr_t shellOpen(const char* path);
 
 // Sleeps, waking early for queued calls where the system has them.
 void sleepAlertable(int milliseconds);
+// For a test that counts the sleeps: sleepAlertable calls this instead; null gives the system's
+// back.
+void replaceSleep(void (*replacement)(int milliseconds));
+namespace native {
+void sleepAlertable(int milliseconds);
+}  // namespace native
 
 namespace gl {
 constexpr unsigned colorBufferBit = 0x4000;
 constexpr unsigned modelView = 0x1700;
 constexpr unsigned projection = 0x1701;
+constexpr unsigned texture = 0x1702;
 constexpr unsigned rgb = 0x1907;
+constexpr unsigned rgba = 0x1908;
 constexpr unsigned unsignedByte = 0x1401;
 
 // Each does nothing where no OpenGL is available.
@@ -40,6 +48,28 @@ void matrixMode(unsigned mode);
 void loadIdentity();
 void drawPixels(int width, int height, unsigned format, unsigned type, const void* pixels);
 void flush();
+
+// The calls above go to the system's OpenGL, or, for a test that watches them, to these.
+struct EntryPoints {
+    void (*clearColor)(float r, float g, float b, float a);
+    void (*clear)(unsigned mask);
+    void (*matrixMode)(unsigned mode);
+    void (*loadIdentity)();
+    void (*drawPixels)(int width, int height, unsigned format, unsigned type, const void* pixels);
+    void (*flush)();
+};
+// Null gives the system's back.
+void replaceEntryPoints(const EntryPoints* replacement);
+
+// The system's own, each side's.
+namespace native {
+void clearColor(float r, float g, float b, float a);
+void clear(unsigned mask);
+void matrixMode(unsigned mode);
+void loadIdentity();
+void drawPixels(int width, int height, unsigned format, unsigned type, const void* pixels);
+void flush();
+}  // namespace native
 }  // namespace gl
 
 }  // namespace platform

@@ -23,13 +23,13 @@ std::intptr_t shellOpen(const char* path) {
 
 const std::vector<std::string>& openedDocuments() { return requests(); }
 
-void sleepAlertable(int milliseconds) {
+void native::sleepAlertable(int milliseconds) {
     timespec wait{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
     while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
     }
 }
 
-namespace gl {
+namespace gl::native {
 namespace {
 // Loaded on first use, so a module needs no OpenGL until its About panel draws.
 void* entry(const char* name) {
@@ -54,6 +54,6 @@ void drawPixels(int width, int height, unsigned format, unsigned type, const voi
                                                            type, pixels);
 }
 void flush() { call<void()>("glFlush"); }
-}  // namespace gl
+}  // namespace gl::native
 
 }  // namespace platform

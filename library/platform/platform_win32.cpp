@@ -16,9 +16,11 @@ const std::vector<std::string>& openedDocuments() {
     return none;
 }
 
-void sleepAlertable(int milliseconds) { SleepEx(static_cast<DWORD>(milliseconds), TRUE); }
+void native::sleepAlertable(int milliseconds) {
+    SleepEx(static_cast<DWORD>(milliseconds), TRUE);
+}
 
-namespace gl {
+namespace gl::native {
 void clearColor(float r, float g, float b, float a) { glClearColor(r, g, b, a); }
 void clear(unsigned mask) { glClear(mask); }
 void matrixMode(unsigned mode) { glMatrixMode(mode); }
@@ -27,6 +29,6 @@ void drawPixels(int width, int height, unsigned format, unsigned type, const voi
     glDrawPixels(width, height, format, type, pixels);
 }
 void flush() { glFlush(); }
-}  // namespace gl
+}  // namespace gl::native
 
 }  // namespace platform
