@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "library/about_panel.h"
 #include "library/panel_helpers.h"
 
 std::string panelTitleFor(const char* displayName) {
@@ -237,8 +238,7 @@ void EffectPanel::addHelpAndAbout(const char* helpPage) {
         x += static_cast<int>(controlInt(help, controlHotWidth));
         moveControlTo(help, 100, y);
     }
-    // The module's About panel is not built yet: the button shows nothing.
-    moveControlTo(addButton(*this, "    About    ", nullptr, nullptr), x, y);
+    moveControlTo(addButton(*this, "    About    ", aboutButtonEvent, nullptr), x, y);
     setHeight(h);
 }
 
