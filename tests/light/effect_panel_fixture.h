@@ -124,9 +124,11 @@ protected:
                            aboutTitle = services.find(id)->title;
                        }),
                        PanelStep::typing(27)};
-        host.panels.script.add(std::move(about));
         after.insert(after.begin(), press("About"));
-        EXPECT_EQ(openPanel(instance, std::move(after)), activateOK);
+        host.panels.script.add({title, std::move(after)});
+        host.panels.script.add(std::move(about));
+        EXPECT_EQ(light.activate(interfaceClass, server, 2, StandInHost::globalFunc(), instance),
+                  activateOK);
         return aboutTitle;
     }
     // A control of the panel opened last, as it was when the panel closed.
