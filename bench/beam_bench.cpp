@@ -1,6 +1,6 @@
-// VelaLight_Beam in the demo scene at 640 x 480: the whole frame rendered through the stand-in
-// host with the filter, against the same render without it, so the ratio is what the beams add
-// to a frame.
+// VelaLight_Beam's two effects in their demo scenes at 640 x 480: each whole frame rendered
+// through the stand-in host with the effect, against the same render without it, so each ratio
+// is what the effect adds to a frame.
 #include <benchmark/benchmark.h>
 
 #include "bench/demo_render.h"
@@ -24,9 +24,24 @@ void demoWithBeams(benchmark::State& state) {
 }
 BENCHMARK(demoWithBeams)->Unit(benchmark::kMillisecond);
 
+// The Beam shader's demo: the glowing pillar and sphere against the same room with the host's
+// own shading on them.
+void glowWithoutShader(benchmark::State& state) {
+    renderDemoFrames(state, withoutShaders(demoScene("beam_glow.json")));
+}
+BENCHMARK(glowWithoutShader)->Unit(benchmark::kMillisecond);
+
+void glowWithShader(benchmark::State& state) {
+    renderDemoFrames(state, demoScene("beam_glow.json"));
+}
+BENCHMARK(glowWithShader)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    return runWithRatio(argc, argv, "demoWithoutBeams", "render without beams", "demoWithBeams",
-                        "render with beams");
+    return runWithRatios(
+        argc, argv,
+        {{"demoWithoutBeams", "render without beams", "demoWithBeams", "render with beams"},
+         {"glowWithoutShader", "room without the shader", "glowWithShader",
+          "room with the Beam shader"}});
 }

@@ -26,3 +26,9 @@ inline void renderDemoFrames(benchmark::State& state, const Scene& scene) {
     state.counters["pixels/s"] = benchmark::Counter(double(scene.width) * scene.height,
                                                     benchmark::Counter::kIsIterationInvariantRate);
 }
+
+// The same scene with no shader on any surface: the host's own shading alone.
+inline Scene withoutShaders(Scene scene) {
+    for (Surface& surface : scene.surfaces) surface.shaders.clear();
+    return scene;
+}

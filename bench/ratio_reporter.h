@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -36,14 +37,28 @@ public:
     std::map<std::string, double> times;
 };
 
-// Runs the benchmarks named on the command line and prints the ratio of effect to floor.
-inline int runWithRatio(int argc, char** argv, const std::string& floor, const char* floorLabel,
-                        const std::string& effect, const char* effectLabel) {
+// One effect weighed against its floor: two benchmarks by name, and how the line calls them.
+struct Ratio {
+    std::string floor;
+    const char* floorLabel;
+    std::string effect;
+    const char* effectLabel;
+};
+
+// Runs the benchmarks named on the command line and prints each ratio of effect to floor.
+inline int runWithRatios(int argc, char** argv, std::initializer_list<Ratio> ratios) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio(floor, floorLabel, effect, effectLabel);
+    for (const Ratio& ratio : ratios) {
+        reporter.printRatio(ratio.floor, ratio.floorLabel, ratio.effect, ratio.effectLabel);
+    }
     benchmark::Shutdown();
     return 0;
+}
+
+inline int runWithRatio(int argc, char** argv, const std::string& floor, const char* floorLabel,
+                        const std::string& effect, const char* effectLabel) {
+    return runWithRatios(argc, argv, {{floor, floorLabel, effect, effectLabel}});
 }

@@ -29,7 +29,6 @@ namespace {
 
 constexpr char lightsAllocationError[] = "Unable to allocate memory for lights.";
 
-constexpr int beamLineLength = 512;
 // Bounds the light count, an unsigned 16-bit value: no block can name more lights than this.
 constexpr std::size_t mostLights = 65535;
 
@@ -109,9 +108,8 @@ void BeamFilter::copyFrom(const BeamFilter& from) {
 // selected lights, then "//" and each name: text lines of 512 bytes.
 void BeamFilter::save(const SaveStream* out) const {
     LineWriter line(out);
-    line << density << fogColour.r << fogColour.g << fogColour.b << fogColour.scale;
-    line.blank() << densityEnvelope.hasEnvelope() << colourEnvelope.hasEnvelope();
-    line.send(beamLineLength);
+    writeFogLine(line, density, fogColour, densityEnvelope.hasEnvelope(),
+                 colourEnvelope.hasEnvelope());
     line.comment(comment).send(beamLineLength);
     densityEnvelope.save(out);
     colourEnvelope.save(out);
@@ -122,15 +120,10 @@ void BeamFilter::save(const SaveStream* out) const {
 
 void BeamFilter::load(const LoadStream* in) {
     LineReader line(in);
-    short scale = 0;
-    short hasDensityEnvelope = 0;
-    short hasColourEnvelope = 0;
-    line.next(beamLineLength) >> density >> fogColour.r >> fogColour.g >> fogColour.b >> scale >>
-        hasDensityEnvelope >> hasColourEnvelope;
-    fogColour.scale = scale == 1 ? byteScale : unitScale;
+    const FogLineFlags present = readFogLine(line, density, fogColour);
     comment = line.next(beamLineLength).comment();
-    densityEnvelope.loadWhen(hasDensityEnvelope != 0, in);
-    colourEnvelope.loadWhen(hasColourEnvelope != 0, in);
+    densityEnvelope.loadWhen(present.densityEnvelope, in);
+    colourEnvelope.loadWhen(present.colourEnvelope, in);
 
     // Read as an int so that a negative count shows as one: as a 16-bit word it would ask for
     // tens of thousands of names. A negative, oversized or unreadable count names none.
@@ -174,20 +167,8 @@ const PixelFilterHandler beamFilterCallbacks = {
 void BeamFilter::newTime(double time) {
     frameTime = time;
 
-    currentDensity = density;
-    if (densityEnvelope.hasEnvelope()) {
-        double value = density;
-        densityEnvelope.evaluate(time, &value);
-        currentDensity = static_cast<float>(value);
-    }
-    currentFogColour = fogColour;
-    if (colourEnvelope.hasEnvelope()) {
-        double rgb[3] = {fogColour.r, fogColour.g, fogColour.b};
-        colourEnvelope.evaluate(time, rgb);
-        currentFogColour = Color(static_cast<float>(rgb[0]), static_cast<float>(rgb[1]),
-                                 static_cast<float>(rgb[2]), byteScale);
-    }
-    currentFogColour.toUnit();
+    currentDensity = densityAt(time, density, densityEnvelope);
+    currentFogColour = fogColourAt(time, fogColour, colourEnvelope);
 
     camera.takeFrameSize(globalFunc);
     const bool cameraFound = camera.takeCamera(globalFunc, itemInfo, time);

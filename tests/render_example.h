@@ -8,12 +8,13 @@
 #include "host/scene.h"
 #include "host/stand_in_host.h"
 
-// The scene's first frame, rendered by a host of its own; log takes what the renderer logged.
-inline FrameBuffers renderExample(const std::string& name, RenderLog& log) {
+// A frame of the scene (its first unless one is named), rendered by a host of its own; log takes
+// what the renderer logged.
+inline FrameBuffers renderExample(const std::string& name, RenderLog& log, int frameNumber = -1) {
     StandInHost host;
     const Scene scene = loadScene(std::string(VELA_EXAMPLES_DIR) + "/" + name);
     Renderer renderer(scene, host);
-    FrameBuffers frame = renderer.renderFrame(scene.firstFrame);
+    FrameBuffers frame = renderer.renderFrame(frameNumber < 0 ? scene.firstFrame : frameNumber);
     log = renderer.log();
     return frame;
 }

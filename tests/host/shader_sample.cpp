@@ -68,9 +68,13 @@ struct Stubs {
                           double colourOut[3]) {
         const RayStubs* rays = log(RayCall::illuminate, position, nullptr, light);
         const RayScript script = rays != nullptr ? rays->script : RayScript();
-        if (directionOut != nullptr) script.lightDirection.get(directionOut);
-        if (colourOut != nullptr) script.lightColour.get(colourOut);
-        return script.lit;
+        Vector direction = script.lightDirection, colour = script.lightColour;
+        int lit = script.lit;
+        if (script.illumination)
+            lit = script.illumination(light, vectorOf(position), direction, colour);
+        if (directionOut != nullptr) direction.get(directionOut);
+        if (colourOut != nullptr) colour.get(colourOut);
+        return lit;
     }
 
     static double trace(const double position[3], const double direction[3], double colourOut[3]) {

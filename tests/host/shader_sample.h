@@ -84,6 +84,11 @@ struct RayScript {
     int lit = 0;
     Vector lightDirection;
     Vector lightColour;
+    // Set, it answers each illuminate call in their place, by the light and the point asked
+    // about (a back point in shadow, say), and may call into a shader as a host's illuminate
+    // can shade other surfaces on its way.
+    std::function<int(ItemId light, const Vector& position, Vector& direction, Vector& colour)>
+        illumination;
     // trace: the distance to what the ray meets (-1: nothing) and the colour it sees.
     double traceDistance = -1;
     Vector traceColour;

@@ -170,9 +170,9 @@ TEST_F(NightTest, TheDefaultBlockIsThreeLinesOf256Bytes) {
 
 TEST_F(NightTest, EnvelopeBlocksLieBetweenTheFlagsAndTheCommentMultiplierFirst) {
     void* instance = create();
-    const std::vector<std::string> block = {
-        "2.5 0.125", "1 1", "VelaEnvelope 7 1", "1", "0 4", "VelaEnvelope 8 1", "1", "0 0.25",
-        "//starlight"};
+    const std::vector<std::string> block = {"2.5 0.125", "1 1",    "VelaEnvelope 7 1",
+                                            "1",         "0 4",    "VelaEnvelope 8 1",
+                                            "1",         "0 0.25", "//starlight"};
     load(instance, block);
     EXPECT_EQ(host.envelopes.alive().size(), 2u);
     EXPECT_EQ(saved(instance), block);
@@ -245,8 +245,8 @@ TEST_F(NightTest, ACopyHasEnvelopesOfItsOwn) {
     EXPECT_EQ(night.copy(source, destination), 0);
     EXPECT_EQ(host.envelopes.alive().size(), 2u) << "the destination made its own";
     night.destroy(source);
-    const std::vector<std::string> copied = {"2 0.5", "1 0", "VelaEnvelope 7 1", "1", "0 4",
-                                             "//copied"};
+    const std::vector<std::string> copied = {"2 0.5", "1 0", "VelaEnvelope 7 1",
+                                             "1",     "0 4", "//copied"};
     EXPECT_EQ(saved(destination), copied) << "the envelope outlives its source";
 
     EXPECT_EQ(night.copy(plain, destination), 0);
@@ -302,7 +302,8 @@ TEST(NightDemo, TheLiftedSceneGainsUpToItsCutoffAndKeepsItsAlpha) {
 
 }  // namespace
 
-// ---- A scene that gives the multiplier as keys ---------------------------------------------------
+// ---- A scene that gives the multiplier as keys
+// ---------------------------------------------------
 
 TEST(NightScene, KeysInTheSceneTakeThePlaceOfTheEnvelopeBlock) {
     // The settings block says the multiplier has an envelope but holds no block for it: the scene's
