@@ -43,6 +43,7 @@ struct Ratio {
     const char* floorLabel;
     std::string effect;
     const char* effectLabel;
+    const char* unit = "ms";  // the benchmarks' time unit
 };
 
 // Runs the benchmarks named on the command line and prints each ratio of effect to floor.
@@ -52,13 +53,15 @@ inline int runWithRatios(int argc, char** argv, std::initializer_list<Ratio> rat
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const Ratio& ratio : ratios) {
-        reporter.printRatio(ratio.floor, ratio.floorLabel, ratio.effect, ratio.effectLabel);
+        reporter.printRatio(ratio.floor, ratio.floorLabel, ratio.effect, ratio.effectLabel,
+                            ratio.unit);
     }
     benchmark::Shutdown();
     return 0;
 }
 
 inline int runWithRatio(int argc, char** argv, const std::string& floor, const char* floorLabel,
-                        const std::string& effect, const char* effectLabel) {
-    return runWithRatios(argc, argv, {{floor, floorLabel, effect, effectLabel}});
+                        const std::string& effect, const char* effectLabel,
+                        const char* unit = "ms") {
+    return runWithRatios(argc, argv, {{floor, floorLabel, effect, effectLabel, unit}});
 }

@@ -110,3 +110,19 @@ MessageFuncs* MessageLog::table() {
     static MessageFuncs funcs{nullptr, errorMessage, warningMessage};
     return &funcs;
 }
+
+const char* DirectoryInfo::answer(const char* kind) {
+    kinds.emplace_back(kind != nullptr ? kind : "(null)");
+    const bool forContent = kind != nullptr && std::strcmp(kind, contentDirectoryKind) == 0;
+    return forContent && content ? content->c_str() : nullptr;
+}
+
+namespace {
+const char* directoryOf(const char* kind) {
+    return StandInHost::current().directories.answer(kind);
+}
+}  // namespace
+
+DirectoryInfoFunc* DirectoryInfo::function() {
+    return directoryOf;
+}

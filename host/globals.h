@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -80,4 +81,21 @@ public:
 private:
     std::vector<Message> kept;
     std::FILE* echo = nullptr;
+};
+
+// "Directory Info": the global's answer is a function of the kind of directory asked for. It
+// answers its content directory for "Content" and null for any other kind, or for "Content" too
+// when a test takes the directory away; every kind asked is kept in order.
+class DirectoryInfo {
+public:
+    std::optional<std::string> content = "C:\\StandIn\\Content";
+
+    const std::vector<std::string>& asked() const { return kinds; }
+    void clearAsked() { kinds.clear(); }
+    const char* answer(const char* kind);
+
+    static DirectoryInfoFunc* function();
+
+private:
+    std::vector<std::string> kinds;
 };

@@ -23,6 +23,8 @@ StandInHost::StandInHost() : previous(currentHost) {
     globals.provide(envelopeHandlerGlobal, EnvelopeHandler::table());
     globals.provide(imageListGlobal, ImageList::table());
     globals.provide(panelServicesGlobal, PanelServices::table());
+    // The global's answer is the function itself.
+    globals.provide(directoryInfoGlobal, reinterpret_cast<void*>(DirectoryInfo::function()));
 }
 
 StandInHost::~StandInHost() {

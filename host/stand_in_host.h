@@ -28,6 +28,8 @@ public:
 
     GlobalRegistry globals;
     MessageLog messages;
+    // "Directory Info": the content directory, or none.
+    DirectoryInfo directories;
     // "EnvelopeHandler". A module's envelope still alive when a module unloads is an error.
     EnvelopeHandler envelopes;
     // "LW Image List". Entries a module loaded and never cleared are reported when the host ends.

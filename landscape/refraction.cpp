@@ -2,20 +2,13 @@
 
 #include <cmath>
 
+#include "landscape/fresnel.h"
 #include "library/small_math.h"
 
 namespace {
 
 Vector vectorOf(const double v[3]) {
     return {v[0], v[1], v[2]};
-}
-
-// Unpolarised Fresnel reflectance from the angles of incidence and refraction.
-float reflectance(float thetaI, float thetaT) {
-    const float sinDifference = std::sin(thetaI - thetaT), sinSum = std::sin(thetaI + thetaT);
-    const float tanDifference = std::tan(thetaI - thetaT), tanSum = std::tan(thetaI + thetaT);
-    return 0.5f * (sinDifference * sinDifference / (sinSum * sinSum) +
-                   tanDifference * tanDifference / (tanSum * tanSum));
 }
 
 }  // namespace
@@ -59,5 +52,5 @@ float refract(float eta1, float eta2, Vector& out, ShadingSample& sample) {
     Vector along;
     (normal * cosI - toSource).divide(along, &sinIncidence);
     out = along * sinT - normal * cosT;
-    return reflectance(thetaI, thetaT);
+    return fresnel(thetaI, thetaT);
 }

@@ -3,21 +3,7 @@
 #include <stdexcept>
 
 #include "library/boundary.h"
-
-namespace {
-void setInt(HostControl* control, int tag, std::intptr_t value) {
-    ControlValue word{};
-    word.intValue = {valueInt, value};
-    control->set(control, tag, &word);
-}
-
-std::intptr_t getInt(HostControl* control, int tag) {
-    ControlValue word{};
-    word.intValue = {valueInt, 0};
-    control->get(control, tag, &word);
-    return word.intValue.value;
-}
-}  // namespace
+#include "library/panel_helpers.h"
 
 EnvelopeRef::EnvelopeRef(GlobalFunc* gf) : gf(gf) {
     if (gf == nullptr) throw std::invalid_argument("Unable to call NULL GlobalFunc pointer.");
@@ -91,16 +77,15 @@ HostControl* EnvelopeRef::makeButton(const char* label, PanelFuncs* panels, Pane
                                      HostControl* previous, int x, int y) {
     ControlDesc button{};
     button.type = descBool;
-    HostControl* added = panels->addControl(panel, boolButtonControlKind, &button, label);
-    HostControl* control = panels->nextControl(panel, previous);
-    if (control == nullptr) control = added;
+    HostControl* control =
+        addControlAfter(panels, panel, boolButtonControlKind, &button, label, previous);
     if (control == nullptr) return nullptr;
-    if (x != 0) setInt(control, controlX, x);
-    if (y != 0) setInt(control, controlY, y);
-    setInt(control, controlUserData, reinterpret_cast<std::intptr_t>(this));
-    setInt(control, controlEventCallback,
-           reinterpret_cast<std::intptr_t>(static_cast<ControlEventFunc*>(editEvent)));
-    setInt(control, controlValue, hasEnvelope() ? 1 : 0);
+    if (x != 0) setControlInt(control, controlX, x);
+    if (y != 0) setControlInt(control, controlY, y);
+    setControlInt(control, controlUserData, reinterpret_cast<std::intptr_t>(this));
+    setControlInt(control, controlEventCallback,
+                  reinterpret_cast<std::intptr_t>(static_cast<ControlEventFunc*>(editEvent)));
+    setControlInt(control, controlValue, hasEnvelope() ? 1 : 0);
     return control;
 }
 
@@ -117,11 +102,11 @@ void EnvelopeRef::drawGhostList(int mode) const {
 
 void EnvelopeRef::takeFromButton(HostControl* button) {
     if (button == nullptr) return;
-    if (getInt(button, controlValue) == 0) {
+    if (controlInt(button, controlValue) == 0) {
         clear();
         return;
     }
-    const auto* working = reinterpret_cast<const EnvelopeRef*>(getInt(button, controlUserData));
+    const auto* working = reinterpret_cast<const EnvelopeRef*>(controlInt(button, controlUserData));
     if (working != nullptr) takeEnvelope(*working);
 }
 
@@ -144,6 +129,6 @@ void EnvelopeRef::edit(HostControl* button) {
         *this = temporary;
     }
     drawGhostList(hasEnvelope() ? drawGhosted : drawNormal);
-    if (button != nullptr) setInt(button, controlValue, hasEnvelope() ? 1 : 0);
+    if (button != nullptr) setControlInt(button, controlValue, hasEnvelope() ? 1 : 0);
     if (userCallback != nullptr) userCallback(button, userArgument);
 }

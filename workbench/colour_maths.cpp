@@ -1,6 +1,5 @@
 #include "workbench/colour_maths.h"
 
-#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -12,15 +11,6 @@ namespace {
 constexpr double brightnessStep = -2.55f;  // a byte step per point of brightness, as a float
 constexpr double percent = 0.01f;
 constexpr double oneSixtieth = 0.016666666666666666;
-
-// v truncated toward zero; beyond the int range its nearest end, NaN 0. Within the range this is
-// the plain conversion, which is undefined outside it.
-int truncated(double v) {
-    if (!(v == v)) return 0;
-    if (v >= 2147483647.0) return INT_MAX;
-    if (v <= -2147483648.0) return INT_MIN;
-    return static_cast<int>(v);
-}
 
 // v held to 0..255 (NaN 0) and truncated: a table entry or an index into a table.
 std::uint8_t byteOf(double v) {
@@ -70,7 +60,7 @@ void buildContrastTable(ColourTable& table, float contrast, const FilterFrame& f
                        : rampBetween(i, m, 255, m, 255 + (255 - m) * k);
         }
         // Truncated first, as a stored entry is; then held to a byte rather than wrapped.
-        table[i] = byteOf(truncated(v));
+        table[i] = byteOf(truncatedInt(v));
     }
 }
 
@@ -131,15 +121,15 @@ void raiseSaturation(Color& colour, const float& saturation) {
     const std::uint8_t mnByte = byteOf(mn);
     const std::uint8_t mxByte = byteOf(mx);
     const double e = spread * double(k) / (1 - double(k));
-    int lo = truncated(mn - e * 0.5);
-    int hi = truncated(mx + e * 0.5);
+    int lo = truncatedInt(mn - e * 0.5);
+    int hi = truncatedInt(mx + e * 0.5);
     if (lo < 0) {
-        hi = truncated(double(mn) + mx);
+        hi = truncatedInt(double(mn) + mx);
         lo = 0;
     }
     if (hi > 255) {
         hi = 255;
-        lo = truncated(mn - (255.0 - mx));
+        lo = truncatedInt(mn - (255.0 - mx));
     }
     channels.middle = static_cast<float>(rampBetween(md, mnByte, mxByte, lo, hi));
     channels.smallest = static_cast<float>(lo);
@@ -154,7 +144,7 @@ void adjustSaturation(Color& colour, const float& saturation) {
     const float r = colour.r, g = colour.g, b = colour.b;
     const float mx = r > g ? (r > b ? r : b) : (g > b ? g : b);
     const float mn = r < g ? (r < b ? r : b) : (g < b ? g : b);
-    const int grey = truncated((double(mx) + mn) * 0.5);
+    const int grey = truncatedInt((double(mx) + mn) * 0.5);
     colour.r = static_cast<float>(r * (1 - k) + grey * k);
     colour.g = static_cast<float>(g * (1 - k) + grey * k);
     colour.b = static_cast<float>(b * (1 - k) + grey * k);

@@ -15,11 +15,10 @@ std::vector<std::string>& requests() {
 }
 }  // namespace
 
-bool openDocument(const char* path) {
-    if (path == nullptr) return false;
+std::intptr_t shellOpen(const char* path) {
     requests().emplace_back(path);
     struct stat info {};
-    return stat(path, &info) == 0;
+    return stat(path, &info) == 0 ? 33 : 2;
 }
 
 const std::vector<std::string>& openedDocuments() { return requests(); }

@@ -6,10 +6,9 @@
 
 namespace platform {
 
-bool openDocument(const char* path) {
-    const auto result =
-        reinterpret_cast<INT_PTR>(ShellExecuteA(nullptr, nullptr, path, nullptr, nullptr, 1));
-    return result > 32;  // 32 and below are the shell's failures
+std::intptr_t shellOpen(const char* path) {
+    // No window, the default verb, no parameters, no directory, shown normally.
+    return reinterpret_cast<INT_PTR>(ShellExecuteA(nullptr, nullptr, path, nullptr, nullptr, 1));
 }
 
 const std::vector<std::string>& openedDocuments() {

@@ -33,6 +33,25 @@ TEST(SmallMath, IfloorIsTheFloorForEveryInput) {
     }
 }
 
+TEST(SmallMath, TruncationIsDefinedForEveryDouble) {
+    const struct {
+        double x;
+        int truncated;
+    } cases[] = {{2.9, 2},
+                 {-2.9, -2},
+                 {0.0, 0},
+                 {nan, 0},
+                 {1e10, INT_MAX},
+                 {-1e10, INT_MIN},
+                 {inf, INT_MAX},
+                 {-inf, INT_MIN},
+                 {2147483646.5, 2147483646},
+                 {-2147483648.0, INT_MIN}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(truncatedInt(c.x), c.truncated) << c.x;
+    }
+}
+
 TEST(SmallMath, ClampsSendUnorderedValuesToTheLowEnd) {
     EXPECT_EQ(clamp(5, 0, 1), 1);
     EXPECT_EQ(clamp(-1, 0, 1), 0);
