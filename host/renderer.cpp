@@ -85,13 +85,18 @@ struct RayFunctions {
         return ray && out != nullptr ? active->shade(*ray, *out) : -1;
     }
 
-    // A direction of any length but zero will do, from any finite point; without a renderer
-    // there is no ray.
+    // A finite direction of any length but zero will do, from any finite point; without a
+    // renderer there is no ray. A call that makes none is counted.
     static std::optional<Ray> rayOf(const double position[3], const double direction[3]) {
-        if (active == nullptr || position == nullptr || direction == nullptr) return std::nullopt;
+        if (active == nullptr) return std::nullopt;
+        if (position == nullptr || direction == nullptr) {
+            ++active->log_.refusedRays;
+            return std::nullopt;
+        }
         const Vector p = vectorOf(position), d = vectorOf(direction);
         const double length = d.length();
         if (!(length > 0) || !std::isfinite(length) || !std::isfinite(p.length())) {
+            ++active->log_.refusedRays;
             return std::nullopt;
         }
         return Ray{p, d * (1 / length)};
@@ -224,11 +229,12 @@ FrameBuffers Renderer::renderFrame(int frame) {
             context = {x, y, 0};
             const Ray ray = cameraRay(x, y);
             std::uint8_t* pixel = buffers.pixel(x, y);
-            const std::optional<Hit> hit = nearest(ray);
+            const std::optional<Hit> hit = nearest(ray, true);
             if (!hit) {
-                pixel[0] = toByte(scene_.backdrop.x);
-                pixel[1] = toByte(scene_.backdrop.y);
-                pixel[2] = toByte(scene_.backdrop.z);
+                const Vector backdrop = scene_.backdropAlong(ray.direction);
+                pixel[0] = toByte(backdrop.x);
+                pixel[1] = toByte(backdrop.y);
+                pixel[2] = toByte(backdrop.z);
                 pixel[3] = 0;
                 continue;
             }
@@ -353,9 +359,9 @@ Ray Renderer::cameraRay(int x, int y) const {
 
 // ---- A hit: the sample, the shaders, the host's shading ----------------------------------------
 
-std::optional<Hit> Renderer::nearest(const Ray& ray) {
+std::optional<Hit> Renderer::nearest(const Ray& ray, bool cameraRay) {
     ++log_.rays;
-    return tracer.nearest(ray);
+    return tracer.nearest(ray, cameraRay);
 }
 
 const Surface& Renderer::surfaceOf(int object) const {
@@ -459,9 +465,9 @@ Vector Renderer::hostShading(const ShadingSample& s, const Ray& ray) {
 
 Vector Renderer::traceColour(const Ray& ray, double* distance) {
     if (distance != nullptr) *distance = -1;
-    if (context.depth >= scene_.rayDepthLimit) return scene_.backdrop;
+    if (context.depth >= scene_.rayDepthLimit) return scene_.backdropAlong(ray.direction);
     const std::optional<Hit> hit = nearest(ray);
-    if (!hit) return scene_.backdrop;
+    if (!hit) return scene_.backdropAlong(ray.direction);
     if (distance != nullptr) *distance = hit->distance;
     const Context caller = context;
     ++context.depth;

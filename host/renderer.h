@@ -40,6 +40,9 @@ struct RenderLog {
     // Effects whose activation left them nothing to call.
     std::vector<std::string> notes;
     std::uint64_t rays = 0;  // every ray followed: camera, traced, cast and shadow rays
+    // Calls of trace, cast and shade that made no ray: a direction of no length or not finite,
+    // or a start that is not finite.
+    std::uint64_t refusedRays = 0;
 };
 
 class Renderer {
@@ -94,7 +97,7 @@ private:
     Ray cameraRay(int x, int y) const;
     const Surface& surfaceOf(int object) const;
 
-    std::optional<Hit> nearest(const Ray& ray);
+    std::optional<Hit> nearest(const Ray& ray, bool cameraRay = false);
     void fillSample(const Hit& hit, const Ray& ray, ShadingSample& sample) const;
     void runShaders(int surface, ShadingSample& sample);
     void checkChanges(ShaderUse& use, const ShadingSample& before, const ShadingSample& after);

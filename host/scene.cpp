@@ -139,6 +139,7 @@ void readObject(const Field& field, Item& item, const std::map<std::string, int>
     if (found == surfaces.end()) field["surface"].fail("the name of one of the scene's surfaces");
     o.surface = found->second;
     o.listed = field["listed"].boolean(true);
+    o.cameraOnly = field["cameraOnly"].boolean(false);
     o.radius = field["radius"].positive(1);
     switch (o.shape) {
         case Shape::box: {
@@ -221,6 +222,15 @@ const Item* Scene::item(ItemId id) const {
     return index < items.size() ? &items[index] : nullptr;
 }
 
+Vector Scene::backdropAlong(const Vector& direction) const {
+    if (!backdropGradient) return backdrop;
+    const double height = direction.y;
+    if (!(height > 0 || height < 0)) return backdrop;  // level, or no direction at all
+    const Vector& end = height > 0 ? backdropZenith : backdropNadir;
+    const double f = std::min(std::abs(height), 1.0);
+    return backdrop + (end - backdrop) * f;
+}
+
 const Item* Scene::camera() const {
     for (const Item& i : items) {
         if (i.type == itemCamera) return &i;
@@ -254,7 +264,15 @@ Scene readScene(const json& document, const std::string& file) {
         scene.modules.push_back(modules[i].text());
     }
 
-    scene.backdrop = root["backdrop"].vector(scene.backdrop);
+    const Field backdrop = root["backdrop"];
+    if (backdrop.get().is_object()) {
+        scene.backdropGradient = true;
+        scene.backdrop = backdrop["horizon"].vector(scene.backdrop);
+        scene.backdropZenith = backdrop["zenith"].vector(scene.backdrop);
+        scene.backdropNadir = backdrop["nadir"].vector(scene.backdrop);
+    } else {
+        scene.backdrop = backdrop.vector(scene.backdrop);
+    }
     scene.ambient = root["ambient"].vector(scene.ambient);
     scene.depthBackground =
         static_cast<float>(root["depthBackground"].number(scene.depthBackground));

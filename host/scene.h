@@ -71,6 +71,10 @@ struct ObjectShape {
     int divisions[2] = {8, 8};  // grid: cells along x and z
     int surface = 0;            // index into Scene::surfaces
     bool listed = true;         // false: rendered, but not among the scene's objects
+    // Met by camera rays only: the rays effects trace, cast or shade, and shadow rays, pass
+    // through it, so a screen showing what its shader traces from the camera does not stand in
+    // that trace's way.
+    bool cameraOnly = false;
     std::vector<EffectUse> displacement;  // grid only: at most one
     // Grid only: a grey image (as the scene names it) whose grey 0..1, under each point, times
     // heightScale raises that point. Empty: a flat grid.
@@ -116,7 +120,12 @@ struct Scene {
     std::vector<EffectUse> pixelFilters;  // in order, after shading
     std::vector<EffectUse> imageFilters;  // in order, after the pixel filters
 
-    Vector backdrop{0, 0, 0};      // what a ray that hits nothing sees
+    Vector backdrop{0, 0, 0};  // what a ray that hits nothing sees; with a gradient, the horizon
+    // With a gradient, the backdrop runs from the horizon up to the zenith and down to the nadir,
+    // linear in the height of the ray's direction.
+    bool backdropGradient = false;
+    Vector backdropZenith{0, 0, 0};
+    Vector backdropNadir{0, 0, 0};
     Vector ambient{0, 0, 0};       // "LW Light Info" ambient
     float depthBackground = 1e6f;  // the depth buffer where nothing is hit
     bool strictBuffers = false;    // filters get only the buffers their flags ask for
@@ -125,6 +134,8 @@ struct Scene {
     int rayDepthLimit = 8;
 
     double timeOf(int frame) const { return frame / framesPerSecond; }
+    // The backdrop a ray of unit direction sees.
+    Vector backdropAlong(const Vector& direction) const;
     // Null when the id is no item of this scene.
     const Item* item(ItemId id) const;
     // The first camera (type 2) in scene order; null when there is none.

@@ -300,11 +300,12 @@ Vector Tracer::toWorld(int index, const Vector& local) const {
     return placed[index].turn.apply(local) + placed[index].position;
 }
 
-std::optional<Hit> Tracer::nearest(const Ray& ray) const {
+std::optional<Hit> Tracer::nearest(const Ray& ray, bool cameraRay) const {
     std::optional<Hit> best;
     for (std::size_t i = 0; i < placed.size(); ++i) {
         const PlacedObject& object = placed[i];
         const ObjectShape& shape = object.item->object;
+        if (shape.cameraOnly && !cameraRay) continue;
         LocalHit local;
         bool worldSpace = false;
         if (shape.shape == Shape::grid) {

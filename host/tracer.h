@@ -76,7 +76,8 @@ public:
     // Replaces the grid's mesh by these points, in world coordinates, in gridPoints' order.
     void setGrid(int object, const std::vector<Vector>& worldPoints);
 
-    std::optional<Hit> nearest(const Ray& ray) const;
+    // Objects seen by camera rays only are met by a camera ray alone.
+    std::optional<Hit> nearest(const Ray& ray, bool cameraRay = false) const;
 
     const std::vector<PlacedObject>& objects() const { return placed; }
     Vector toObject(int object, const Vector& world) const;

@@ -58,10 +58,11 @@ struct InstanceCallbacks {
     }
 };
 
-// A shader's callbacks besides those five: new-time handed to the record's newTime(time),
-// evaluate to its evaluate(sample) and, for a record that has them, init and cleanup (around a
-// render) to its init() and cleanup(); init and new-time answer 0. Each record type has a cleanup
-// of its own, so what it clears is always that type's own, never another's.
+// A shader's callbacks besides those five: new-time handed to the record's newTime(frame, time),
+// or newTime(time) when the frame number is of no use to it, evaluate to its evaluate(sample)
+// and, for a record that has them, init and cleanup (around a render) to its init() and
+// cleanup(); init and new-time answer 0. Each record type has a cleanup of its own, so what it
+// clears is always that type's own, never another's.
 template <class Record>
 struct ShaderCallbacks : InstanceCallbacks<Record> {
     static int init(void* instance) noexcept requires requires(Record& record) { record.init(); }
@@ -79,9 +80,15 @@ struct ShaderCallbacks : InstanceCallbacks<Record> {
             if (instance != nullptr) InstanceCallbacks<Record>::of(instance).cleanup();
         });
     }
-    static int newTime(void* instance, int /*frame*/, double time) noexcept {
+    static int newTime(void* instance, int frame, double time) noexcept {
         return guarded(0, [&] {
-            if (instance != nullptr) InstanceCallbacks<Record>::of(instance).newTime(time);
+            if (instance == nullptr) return 0;
+            Record& record = InstanceCallbacks<Record>::of(instance);
+            if constexpr (requires { record.newTime(frame, time); }) {
+                record.newTime(frame, time);
+            } else {
+                record.newTime(time);
+            }
             return 0;
         });
     }

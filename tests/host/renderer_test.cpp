@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -374,20 +375,59 @@ TEST(Renderer, RayFunctionsFromInsideAShaderAnswerTheGeometry) {
     EXPECT_TRUE(rendered.log.errors.empty());
 }
 
-TEST(Renderer, RayFunctionsAnswerNothingForADirectionOfNoLength) {
+TEST(Renderer, RayFunctionsAnswerNothingForADirectionOfNoLengthOrNotFinite) {
+    const float infinity = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* what;
+        std::vector<float> direction;
+    } cases[] = {{"no length", {0, 0, 0}},
+                 {"not a number", {0, std::nanf(""), 1}},
+                 {"infinite", {infinity, 0, 1}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestModule test;
+        json scene = smallScene(1, 1);
+        scene["backdrop"] = {0.1, 0.2, 0.3};
+        scene["surfaces"] = {
+            {{"name", "Probe"}, {"shaders", {testShader(1, 0, actionRays, c.direction)}}}};
+        add(scene, card("Probe", "Probe", {0, 0, 2}, 10));
+        const Rendered rendered = render(scene);
+        const RenderTestLog::RayResults& r = test.log->rays;
+        ASSERT_EQ(r.runs, 1);
+        EXPECT_EQ(r.castAlong, -1);
+        EXPECT_EQ(r.traceAlong, -1);
+        expectNear(r.traceColour, {0.1, 0.2, 0.3});
+        EXPECT_EQ(r.shadeAlong, -1);
+        // Four casts, two traces and two shades, none of which made a ray.
+        EXPECT_EQ(rendered.log.refusedRays, 8u);
+    }
+}
+
+TEST(Renderer, AnObjectSeenByCameraRaysOnlyLetsEveryOtherRayThrough) {
     TestModule test;
-    json scene = smallScene(1, 1);
-    scene["backdrop"] = {0.1, 0.2, 0.3};
+    // A probe card at z = 1 seen by pixel (2, 2); behind it a screen at z = 2 that only camera
+    // rays meet, then a sphere from z = 4. A lamp between the screen and the sphere.
+    json scene = smallScene(4, 1);
     scene["surfaces"] = {
-        {{"name", "Probe"}, {"shaders", {testShader(1, 0, actionRays, {0, 0, 0})}}}};
-    add(scene, card("Probe", "Probe", {0, 0, 2}, 10));
-    render(scene);
+        {{"name", "Probe"}, {"shaders", {testShader(1, 0, actionRays, {0, 0, 1})}}},
+        {{"name", "Screen"}},
+        {{"name", "Ball"}}};
+    add(scene, card("Probe", "Probe", {0, 0, 1}, 0.25));
+    json screen = card("Screen", "Screen", {0, 0, 2}, 10);
+    screen["cameraOnly"] = true;
+    add(scene, screen);
+    add(scene, sphere("Ball", "Ball", {0, 0, 5}));
+    add(scene, pointLight("Lamp", {0, 0, 3}, {1, 1, 1}));
+    const Rendered rendered = render(scene);
     const RenderTestLog::RayResults& r = test.log->rays;
     ASSERT_EQ(r.runs, 1);
-    EXPECT_EQ(r.castAlong, -1);
-    EXPECT_EQ(r.traceAlong, -1);
-    expectNear(r.traceColour, {0.1, 0.2, 0.3});
-    EXPECT_EQ(r.shadeAlong, -1);
+    EXPECT_NEAR(r.castAlong, 3, 1e-12) << "the cast passes the screen and meets the sphere";
+    EXPECT_NEAR(r.traceAlong, 3, 1e-12);
+    EXPECT_NEAR(r.shadeAlong, 3, 1e-12);
+    EXPECT_EQ(r.lit[0], 1) << "the screen casts no shadow";
+    // The camera meets the screen: the corner pixel's ray (-1, 1, 1) reaches z = 2 at 2 sqrt 3.
+    EXPECT_NEAR(rendered.frame.depth[rendered.frame.index(0, 0)], 2 * std::sqrt(3.0), 1e-5);
+    EXPECT_TRUE(rendered.log.errors.empty());
 }
 
 TEST(Renderer, NestedTracesEndAtTheScenesDepthLimit) {
@@ -818,6 +858,31 @@ TEST(Scene, ABadSceneNamesTheFieldAndWhatWasExpected) {
             EXPECT_THAT(error.what(), HasSubstr(c.message));
         }
     }
+}
+
+TEST(Scene, TheBackdropMayRunFromTheNadirThroughTheHorizonToTheZenith) {
+    TestModule test;
+    json scene = smallScene(1, 1);
+    scene["backdrop"] = {{"zenith", {0, 0, 1}}, {"horizon", {1, 1, 1}}, {"nadir", {0.2, 0.2, 0}}};
+    const Scene parsed = parseScene(scene.dump(), "test.json");
+    const auto expectColour = [](const Vector& got, std::vector<double> expected) {
+        double c[3];
+        got.get(c);
+        expectNear(c, expected);
+    };
+    expectColour(parsed.backdropAlong({0, 1, 0}), {0, 0, 1});
+    expectColour(parsed.backdropAlong({1, 0, 0}), {1, 1, 1});
+    expectColour(parsed.backdropAlong({0, -1, 0}), {0.2, 0.2, 0});
+    expectColour(parsed.backdropAlong({0, 0.5, std::sqrt(0.75)}), {0.5, 0.5, 1});
+    // The one colour of the plain form, whatever the direction.
+    scene["backdrop"] = {0.1, 0.2, 0.3};
+    expectColour(parseScene(scene.dump(), "test.json").backdropAlong({0, 1, 0}), {0.1, 0.2, 0.3});
+
+    // A camera ray that meets nothing sees the gradient: pitched up, nearly the zenith.
+    scene = smallScene(1, 1000);
+    scene["backdrop"] = {{"zenith", {0, 0, 1}}, {"horizon", {1, 1, 1}}};
+    scene["items"][0]["rotation"] = {0, -std::numbers::pi / 2, 0};
+    EXPECT_EQ(rgba(render(scene).frame, 0, 0), std::vector<int>({0, 0, 255, 0}));
 }
 
 TEST(Scene, GlobalsAnswerFromTheScene) {
