@@ -69,6 +69,7 @@ struct RayFunctions {
     static double trace(const double position[3], const double direction[3], double colourOut[3]) {
         Vector colour = active != nullptr ? active->scene_.backdrop : Vector();
         double distance = -1;
+        if (active != nullptr) active->logTrace(position, direction);
         std::optional<Ray> ray = rayOf(position, direction);
         if (ray) colour = active->traceColour(*ray, &distance);
         if (colourOut != nullptr) colour.get(colourOut);
@@ -383,7 +384,7 @@ void Renderer::fillSample(const Hit& hit, const Ray& ray, ShadingSample& s) cons
     s.cosine = hit.normal.dot(unit(ray.origin - hit.position));
     s.objectId = tracer.objects()[hit.object].item->id;
     hit.normal.get(s.worldNormal);
-    surface.colour.get(s.color);
+    surface.checker.colourAt(surface.colour, hit.position, hit.normal).get(s.color);
     s.luminosity = surface.luminosity;
     s.diffuse = surface.diffuse;
     s.specular = surface.specular;
@@ -477,6 +478,15 @@ Vector Renderer::traceColour(const Ray& ray, double* distance) {
 }
 
 // ---- The ray functions' work -------------------------------------------------------------------
+
+void Renderer::logTrace(const double position[3], const double direction[3]) {
+    if (!keepingTraces) return;
+    TraceCall call;
+    if (position != nullptr) call.origin = vectorOf(position);
+    if (direction != nullptr) call.direction = vectorOf(direction);
+    call.depth = context.depth;
+    log_.traces.push_back(call);
+}
 
 int Renderer::illuminate(ItemId id, const Vector& position, Vector& direction, Vector& colour) {
     direction = {};

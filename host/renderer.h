@@ -33,6 +33,14 @@
 #include "host/stand_in_host.h"
 #include "host/tracer.h"
 
+// A shader's call of the trace function: from where, along what (as given), and how many rays
+// lie between the camera and the sample that called it.
+struct TraceCall {
+    Vector origin;
+    Vector direction;
+    int depth = 0;
+};
+
 // What a render saw that a test or the user should know.
 struct RenderLog {
     // Host-side faults: a field a shader changed without announcing it, a filter pass's errors.
@@ -40,6 +48,8 @@ struct RenderLog {
     // Effects whose activation left them nothing to call.
     std::vector<std::string> notes;
     std::uint64_t rays = 0;  // every ray followed: camera, traced, cast and shadow rays
+    // The shaders' trace calls in the order made, once keepTraceLog has been asked for.
+    std::vector<TraceCall> traces;
     // Calls of trace, cast and shade that made no ray: a direction of no length or not finite,
     // or a start that is not finite.
     std::uint64_t refusedRays = 0;
@@ -57,6 +67,9 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     FrameBuffers renderFrame(int frame);
+    // From now on the log keeps every trace call a shader makes (a test's small scenes; a full
+    // frame makes hundreds of thousands).
+    void keepTraceLog() { keepingTraces = true; }
 
     const Scene& scene() const { return scene_; }
     const RenderLog& log() const { return log_; }
@@ -107,6 +120,7 @@ private:
     // backdrop. Deeper than the limit it ends at the backdrop with no distance.
     Vector traceColour(const Ray& ray, double* distance);
 
+    void logTrace(const double position[3], const double direction[3]);
     // The ray functions' work, in world units.
     int illuminate(ItemId light, const Vector& position, Vector& direction, Vector& colour);
     // What of a light's colour passes the surfaces between a point and the light; none when an
@@ -145,5 +159,6 @@ private:
     std::vector<PlacedLight> lights;  // per item, at the frame's time
     Context context;
     double time = 0;
+    bool keepingTraces = false;
     RenderLog log_;
 };

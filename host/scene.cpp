@@ -30,6 +30,20 @@ std::array<double, N> Keyed<N>::at(double time) const {
 template struct Keyed<1>;
 template struct Keyed<3>;
 
+Vector Checker::colourAt(const Vector& own, const Vector& position, const Vector& normal) const {
+    if (!(size > 0)) return own;
+    // The axis the normal leans along most is the one the surface does not spread over.
+    const double nx = std::fabs(normal.x), ny = std::fabs(normal.y), nz = std::fabs(normal.z);
+    const int across = nx >= ny && nx >= nz ? 0 : ny >= nz ? 1 : 2;
+    long long parity = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (axis == across) continue;
+        const double cell = std::floor(*position.at(axis) / size);
+        if (std::isfinite(cell)) parity += static_cast<long long>(std::fmod(cell, 2.0));
+    }
+    return parity % 2 == 0 ? own : colour;
+}
+
 namespace {
 // Item ids are small numbers spaced apart, never 0, so a stray pointer is seen as no item.
 constexpr std::uintptr_t firstItemId = 0x1000;
@@ -118,6 +132,12 @@ Surface surface(const Field& field, const std::vector<std::string>& modules) {
     Surface s;
     s.name = field["name"].text();
     s.colour = field["colour"].vector(s.colour);
+    if (field["checker"].present()) {
+        const Field checker = field["checker"];
+        checker.object();
+        s.checker.colour = checker["colour"].vector(s.checker.colour);
+        s.checker.size = checker["size"].positive(1);
+    }
     s.luminosity = field["luminosity"].number(s.luminosity);
     s.diffuse = field["diffuse"].number(s.diffuse);
     s.specular = field["specular"].number(s.specular);

@@ -48,9 +48,21 @@ struct EffectUse {
     std::vector<std::string> images;
 };
 
+// A two-colour checker over a surface: squares `size` wide in world units, laid over the two
+// world axes across the surface's normal, so a floor is checked in x and z and a wall facing z in
+// x and y. The square holding the world origin's corner has the surface's own colour.
+struct Checker {
+    Vector colour;
+    double size = 0;  // 0: no checker
+
+    // The surface's colour or the checker's at a point with the given normal.
+    Vector colourAt(const Vector& own, const Vector& position, const Vector& normal) const;
+};
+
 struct Surface {
     std::string name;
     Vector colour{0.8, 0.8, 0.8};
+    Checker checker;
     double luminosity = 0;
     double diffuse = 1;
     double specular = 0;

@@ -37,20 +37,21 @@ float refract(float eta1, float eta2, Vector& out, ShadingSample& sample) {
     cosI = clamp(cosI, -1.0f, 1.0f);
     const float thetaI = std::acos(cosI);
     const float sinI = std::sin(thetaI);
-    // Only a recomputed cosine reaches here head-on; the split below would divide by its sine.
-    if (sinI == 0) {
-        out = -toSource;
-        return 0;
-    }
     const float sinT = eta1 * sinI / eta2;
     if (!(sinT <= 1.0f)) return -1;
     const float thetaT = std::asin(sinT);
     const float cosT = std::cos(thetaT);
+    // Head-on (only a recomputed cosine gets here so) both angles are 0, and so is the term.
+    out = refractedDirection(toSource, normal, cosI, sinI, sinT, cosT);
+    return fresnel(thetaI, thetaT);
+}
 
+Vector refractedDirection(const Vector& toSource, const Vector& normal, float cosI, float sinI,
+                          float sinT, float cosT) {
+    if (sinI == 0) return -toSource;
     // The incoming ray's unit component along the surface, then the refracted ray from it.
     const double sinIncidence = sinI;
     Vector along;
     (normal * cosI - toSource).divide(along, &sinIncidence);
-    out = along * sinT - normal * cosT;
-    return fresnel(thetaI, thetaT);
+    return along * sinT - normal * cosT;
 }

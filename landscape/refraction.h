@@ -11,3 +11,10 @@
 // (negative cosine) is refracted about its geometric normal, whose cosine is written back into
 // the sample.
 float refract(float eta1, float eta2, Vector& out, ShadingSample& sample);
+
+// The ray Snell's law sends on through a boundary, from the unit vector toward the ray source,
+// the normal, the cosine and sine of incidence and the sine and cosine of refraction. Along the
+// normal (a sine of incidence of 0) the formula is 0 / 0; the ray goes straight through, the view
+// ray itself (-toSource), which is the formula's limit.
+Vector refractedDirection(const Vector& toSource, const Vector& normal, float cosI, float sinI,
+                          float sinT, float cosT);

@@ -958,3 +958,34 @@ TEST(Scene, GlobalsAnswerFromTheScene) {
 }
 
 }  // namespace
+
+TEST(Scene, ACheckerAlternatesAcrossTheSurface) {
+    const Scene scene = parseScene(R"({"frame": {"width": 4, "height": 4},
+        "surfaces": [{"name": "Tiles", "colour": [1, 1, 1],
+                      "checker": {"colour": [0, 0, 1], "size": 0.5}}],
+        "items": [{"type": "camera", "name": "C"}]})",
+                                   "checker.json");
+    const Checker& checker = scene.surfaces[0].checker;
+    const Vector own(1, 1, 1), up(0, 1, 0), facingZ(0, 0, -1);
+    struct Case {
+        const char* what;
+        Vector position, normal;
+        bool own;
+    };
+    const Case cases[] = {
+        {"the square at the origin's corner", {0.25, 0, 0.25}, up, true},
+        {"the next one along x", {0.75, 0, 0.25}, up, false},
+        {"diagonally on", {0.75, 0, 0.75}, up, true},
+        {"across zero", {-0.25, 0, 0.25}, up, false},
+        {"both negative", {-0.25, 0, -0.25}, up, true},
+        {"a floor's height does not count", {0.25, 7.3, 0.25}, up, true},
+        {"a wall is checked in x and y", {0.25, 0.75, 3.1}, facingZ, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Vector got = checker.colourAt(own, c.position, c.normal);
+        EXPECT_EQ(got.z, 1.0);
+        EXPECT_EQ(got.x, c.own ? 1.0 : 0.0);
+    }
+    EXPECT_EQ(Checker{}.colourAt(own, {0.75, 0, 0.25}, up).x, 1.0) << "no checker";
+}

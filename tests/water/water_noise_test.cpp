@@ -5,10 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "host/loader.h"
-#include "host/stand_in_host.h"
 #include "landscape/random.h"
-#include "tests/water/water_noise_module.h"
+#include "tests/water/loaded_water_library.h"
 
 // The expected values were worked apart from this code, by a short program that builds the
 // table and the noises with the same float and double rounding at every step.
@@ -17,21 +15,6 @@ namespace {
 
 const double notANumber = std::numeric_limits<double>::quiet_NaN();
 const double infinity = std::numeric_limits<double>::infinity();
-
-// A fresh load of the test module, its table looked up as the host looks up a Global.
-class WaterNoiseModule {
-public:
-    WaterNoiseModule() : module("water_noise_module") {
-        GlobalServiceRecord record{waterNoiseGlobal, nullptr};
-        EXPECT_EQ(
-            module.activate(globalClass, waterNoiseGlobal, 1, StandInHost::globalFunc(), &record),
-            0);
-        functions = static_cast<const WaterNoiseFunctions*>(record.data);
-    }
-
-    Module module;
-    const WaterNoiseFunctions* functions = nullptr;
-};
 
 }  // namespace
 
@@ -170,8 +153,8 @@ TEST(HashNoise, NonFiniteInputsGiveZero) {
 // noise has reseeded the generator before it.
 TEST(WaterNoiseState, AFreshModuleBuildsItsGradientsAtTheFirstNoiseCall) {
     StandInHost host;
-    WaterNoiseModule water;
-    const WaterNoiseFunctions& f = *water.functions;
+    LoadedWaterLibrary water;
+    const WaterLibraryFunctions& f = *water;
     const LatticeGradient* g = f.latticeGradients();
     EXPECT_EQ(g[0].x, 0.0f);
     EXPECT_EQ(g[0].z, 0.0f);
@@ -210,17 +193,17 @@ TEST(WaterNoiseState, EachModuleLoadHasItsOwn) {
     seedRandom(42);
     const std::uint32_t first = nextRandom();
     {
-        WaterNoiseModule water;
-        water.functions->latticeNoise({0.3, 0.7, 0.1});
-        water.functions->hashNoise(1, 2, 3, 4, 5);
-        EXPECT_NE(water.functions->latticeGradients(), latticeGradients());
+        LoadedWaterLibrary water;
+        water->latticeNoise({0.3, 0.7, 0.1});
+        water->hashNoise(1, 2, 3, 4, 5);
+        EXPECT_NE(water->latticeGradients(), latticeGradients());
     }
     EXPECT_EQ(first, expected[0]);
     EXPECT_EQ(nextRandom(), expected[1]);
     {
-        WaterNoiseModule again;
-        EXPECT_EQ(again.functions->latticeGradients()[0].x, 0.0f);
-        again.functions->seedRandom(7);
+        LoadedWaterLibrary again;
+        EXPECT_EQ(again->latticeGradients()[0].x, 0.0f);
+        again->seedRandom(7);
     }
     EXPECT_EQ(nextRandom(), expected[2]);
 }

@@ -1,0 +1,309 @@
+// VelaWater_Submerge through the loaded module: its two handlers and their one settings block,
+// the filter over given buffers through the stand-in's pixel pass, and the shader in rendered
+// pools. Expected bytes are worked from the fog's formulas with the float rounding of each step.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/filter_passes.h"
+#include "host/loader.h"
+#include "host/renderer.h"
+#include "host/scene.h"
+#include "host/scene_services.h"
+#include "host/stand_in_host.h"
+#include "host/streams.h"
+#include "tests/loaded_handler.h"
+#include "tests/temporary_path.h"
+
+namespace {
+using nlohmann::json;
+using Rgba = std::array<int, 4>;
+
+constexpr double pi = 3.141592653589793;
+
+struct SubmergeTest : ::testing::Test {
+    void SetUp() override {
+        HandlerTable table;
+        ASSERT_NO_FATAL_FAILURE(
+            activateLoadedHandler(module, pixelFilterHandlerClass, "VelaWater_Submerge", 3, table));
+        filter = table.pixelFilter;
+        ASSERT_NO_FATAL_FAILURE(
+            activateLoadedHandler(module, shaderHandlerClass, "VelaWater_Submerge", 3, table));
+        shader = table.shader3.shader;
+    }
+    void TearDown() override { expectNothingLeft(host); }
+
+    void* create(const std::vector<std::string>& block = {}) {
+        void* instance = filter.create();
+        EXPECT_NE(instance, nullptr);
+        if (!block.empty()) {
+            TextLoadStream in(block);
+            filter.load(instance, in.record());
+        }
+        return instance;
+    }
+    std::vector<std::string> saved(void* instance) {
+        TextSaveStream out;
+        filter.save(instance, out.record());
+        return out.lines();
+    }
+
+    // The scene the host's item, camera and scene queries answer from: a 2 x 2 frame and one
+    // camera, whose centre pixel (1, 1) looks along the camera's own axis.
+    void serve(std::vector<double> at, double pitch, bool withSceneInfo = true) {
+        services.reset();
+        const json file = {{"frame", {{"width", 2}, {"height", 2}}},
+                           {"items",
+                            {{{"type", "camera"},
+                              {"name", "Camera"},
+                              {"position", at},
+                              {"rotation", {0, pitch, 0}},
+                              {"zoom", 1}}}}};
+        scene = parseScene(file.dump(), "submerge.json");
+        services.emplace(scene, host.globals);
+        host.globals.setAbsent("LW Scene Info 2", !withSceneInfo);
+    }
+
+    // The centre pixel after init, new-time and the filter's pass over a 2 x 2 frame.
+    Rgba centre(void* instance, Rgba in, float depth) {
+        FrameBuffers source(2, 2, depth);
+        for (int i = 0; i < 4; ++i) source.pixel(1, 1)[i] = static_cast<std::uint8_t>(in[i]);
+        filter.init(instance);
+        filter.newTime(instance, 1, 0.0);
+        FrameBuffers output;
+        FilterPassLog log;
+        runPixelFilter(filter, instance, source, output, {true}, log);
+        EXPECT_TRUE(log.errors.empty());
+        const std::uint8_t* p = output.pixel(1, 1);
+        return {p[0], p[1], p[2], p[3]};
+    }
+
+    StandInHost host;
+    Module module{"VelaWater"};
+    Scene scene;
+    std::optional<SceneServices> services;
+    PixelFilterHandler filter{};
+    ShaderHandler shader{};
+};
+
+// ---- Handlers and the settings block ----------------------------------------------------------
+
+TEST_F(SubmergeTest, TheHandlersTakeVersion3AndNameWhatTheyTouch) {
+    HandlerTable table{};
+    for (const char* kind : {pixelFilterHandlerClass, shaderHandlerClass}) {
+        EXPECT_EQ(module.activate(kind, "VelaWater_Submerge", 2, StandInHost::globalFunc(), &table),
+                  activateRefused);
+    }
+    void* instance = create();
+    EXPECT_EQ(filter.flags(instance), 4096) << "the depth buffer";
+    EXPECT_EQ(shader.flags(instance), 1026) << "colour, and the ray functions";
+    EXPECT_STREQ(filter.description(instance), "VelaWater Submerge");
+    EXPECT_STREQ(shader.description(instance), "VelaWater Submerge");
+    filter.destroy(instance);
+    shader.destroy(nullptr);
+}
+
+TEST_F(SubmergeTest, TheDefaultBlockIsTwoRecordsOf258Bytes) {
+    void* instance = create();
+    TextSaveStream out;
+    filter.save(instance, out.record());
+    // Level 0, gradation 1, density 1, black, no envelopes; "//" and the empty comment.
+    std::vector<unsigned char> first(258, 0), second(258, 0);
+    const char line[] = "0 1 1 0 0 0 0 0 0 0";
+    std::memcpy(first.data(), line, sizeof line - 1);
+    std::memcpy(second.data(), "//", 2);
+    ASSERT_EQ(out.writes().size(), 2u);
+    EXPECT_EQ(out.writes()[0].count, 258);
+    EXPECT_EQ(out.writes()[0].bytes, first);
+    EXPECT_EQ(out.writes()[1].count, 258);
+    EXPECT_EQ(out.writes()[1].bytes, second);
+    filter.destroy(instance);
+}
+
+TEST_F(SubmergeTest, ABlockWithEveryEnvelopeComesBackRecordForRecord) {
+    const std::vector<std::string> block = {"-0.5 2 0.25 10 20 30 1 1 1 1",
+                                            "//harbour",
+                                            "VelaEnvelope 1 1",
+                                            "1",
+                                            "0 -1",
+                                            "VelaEnvelope 2 1",
+                                            "1",
+                                            "0 3",
+                                            "VelaEnvelope 3 1",
+                                            "1",
+                                            "0 0.5",
+                                            "VelaEnvelope 4 3",
+                                            "1",
+                                            "0 255",
+                                            "1",
+                                            "0 128",
+                                            "1",
+                                            "0 0"};
+    void* instance = create(block);
+    EXPECT_EQ(host.envelopes.alive().size(), 4u);
+    EXPECT_EQ(saved(instance), block);
+    void* copy = shader.create();
+    EXPECT_EQ(shader.copy(instance, copy), 0);
+    EXPECT_EQ(saved(copy), block);
+    EXPECT_EQ(host.envelopes.alive().size(), 8u) << "four envelopes of the copy's own";
+    shader.destroy(copy);
+    filter.destroy(instance);
+}
+
+TEST_F(SubmergeTest, ADamagedFirstLineKeepsWhatItCannotReadAndReadsNoEnvelopeForIt) {
+    // An envelope the instance holds stays when its flag is unreadable.
+    void* instance = create({"0 1 1 0 0 0 0 0 1 0", "//", "VelaEnvelope 3 1", "1", "0 0.5"});
+    TextLoadStream in({"2.5 3 deep 1", "//kept"});
+    filter.load(instance, in.record());
+    EXPECT_EQ(in.position(), 2u) << "no envelope block is read";
+    EXPECT_EQ(saved(instance), (std::vector<std::string>{"2.5 3 1 0 0 0 0 0 1 0", "//kept",
+                                                         "VelaEnvelope 3 1", "1", "0 0.5"}));
+    filter.destroy(instance);
+}
+
+// ---- The filter -------------------------------------------------------------------------------
+
+TEST_F(SubmergeTest, TheFilterFogsWhatLiesBelowTheLevel) {
+    struct Case {
+        const char* what;
+        std::vector<double> camera;
+        double pitch;
+        std::string settings;  // the first line
+        float depth;
+        Rgba out;
+    };
+    const std::string blueFog = "0 1 1 0 0 255 0 0 0 0";
+    const float infinity = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        // d0 = -2, s = 1: 3 of the 5 units lie below; k = 2, Tr = 0.98^3, W = (1 - 0.98^6) / 2.
+        {"down through the level", {0, 2, 0}, pi / 2, blueFog, 5, {188, 94, 61, 77}},
+        // d0 = 2, s = -1: 2 units up to the level, where k = 0: W = 0.98^2 x 2 x ln(1 / 0.98).
+        {"up through the level, its limit at k = 0",
+         {0, -2, 0},
+         -pi / 2,
+         blueFog,
+         5,
+         {192, 96, 57, 77}},
+        // d0 = 1, s = 0: all 5 units; k = density.
+        {"horizontal below", {0, -1, 0}, 0, blueFog, 5, {180, 90, 69, 77}},
+        // Tr = 0: the fog alone, W = 0.98^1 / 1.
+        {"a depth of 0 is far away", {0, -1, 0}, 0, blueFog, 0, {0, 0, 249, 77}},
+        {"so is an infinite one", {0, -1, 0}, 0, blueFog, infinity, {0, 0, 249, 77}},
+        {"no density, no fog", {0, 2, 0}, pi / 2, "0 1 0 0 0 255 0 0 0 0", 5, {200, 100, 50, 77}},
+        {"above the level, no fog", {0, 2, 0}, 0, blueFog, 5, {200, 100, 50, 77}},
+        {"a depth that is no number",
+         {0, -1, 0},
+         0,
+         blueFog,
+         std::numeric_limits<float>::quiet_NaN(),
+         {200, 100, 50, 77}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        serve(c.camera, c.pitch);
+        void* instance = create({c.settings, "//"});
+        EXPECT_EQ(centre(instance, {200, 100, 50, 77}, c.depth), c.out);
+        filter.destroy(instance);
+    }
+}
+
+TEST_F(SubmergeTest, WithoutAFrameSizeTheFilterLeavesThePixels) {
+    serve({0, 2, 0}, pi / 2, false);
+    void* instance = create({"0 1 1 0 0 255 0 0 0 0", "//"});
+    EXPECT_EQ(centre(instance, {200, 100, 50, 77}, 5), (Rgba{200, 100, 50, 77}));
+    filter.destroy(instance);
+}
+
+}  // namespace
+
+// ---- The shader in a rendered pool ------------------------------------------------------------
+
+namespace {
+
+std::string textFile(const std::string& name, const std::vector<std::string>& lines) {
+    const std::string path = temporaryPath(name);
+    std::ofstream out(path);
+    for (const std::string& line : lines) out << line << "\n";
+    return path;
+}
+
+json effect(const char* server, const std::string& settings) {
+    return {{"module", "VelaWater"},
+            {"server", server},
+            {"version", std::string(server) == "VelaWater_Submerge" ? 3 : 2},
+            {"settings", settings},
+            {"settingsMode", "text"}};
+}
+
+}  // namespace
+
+// Alone on the surface the shader traces the view ray on through it; after Water Surface it takes
+// the ray that shader recorded at the same point, and traces nothing itself.
+TEST(SubmergeRender, TheShaderFollowsTheRecordedRayOrTracesTheViewRay) {
+    struct Case {
+        const char* what;
+        bool afterWaterSurface;
+    };
+    for (const Case& c : {Case{"alone", false}, Case{"after Water Surface", true}}) {
+        SCOPED_TRACE(c.what);
+        StandInHost host;
+        json shaders = json::array();
+        if (c.afterWaterSurface) {
+            shaders.push_back(
+                effect("VelaWater_WaterSurface", textFile("water.txt", {"1 0 1.33 0", ""})));
+        }
+        shaders.push_back(
+            effect("VelaWater_Submerge", textFile("fog.txt", {"0 1 0.3 0 40 60 0 0 0 0", "//"})));
+        const json file = {
+            {"frame", {{"width", 4}, {"height", 4}}},
+            {"modules", {"VelaWater"}},
+            {"surfaces",
+             {{{"name", "Water"},
+               {"luminosity", 1},
+               {"diffuse", 0},
+               // Water Surface weighs its ray by the transparency and makes the surface opaque.
+               {"transparency", c.afterWaterSurface ? 1 : 0},
+               {"shaders", shaders}},
+              {{"name", "Floor"}, {"colour", {0.9, 0.9, 0.9}}}}},
+            {"items",
+             {{{"type", "camera"},
+               {"name", "Camera"},
+               {"position", {0, 1, -1}},
+               {"rotation", {0, pi / 4, 0}},
+               {"zoom", 8}},
+              {{"type", "object"}, {"name", "Sea"}, {"shape", "plane"}, {"surface", "Water"}},
+              {{"type", "object"},
+               {"name", "Bed"},
+               {"shape", "plane"},
+               {"surface", "Floor"},
+               {"position", {0, -2, 0}}}}}};
+        const Scene parsed = parseScene(file.dump(), "pool.json");
+        Renderer renderer(parsed, host);
+        renderer.keepTraceLog();
+        const FrameBuffers frame = renderer.renderFrame(1);
+        const RenderLog& log = renderer.log();
+        EXPECT_TRUE(log.errors.empty());
+        int traces = 0;
+        for (const TraceCall& call : log.traces) {
+            if (call.depth != 0) continue;
+            ++traces;
+            Vector view = call.origin - Vector(0, 1, -1);
+            view.normalize();
+            // Straight on, or bent towards the normal by Water Surface.
+            EXPECT_EQ(std::fabs(call.direction.x - view.x) < 1e-9 &&
+                          std::fabs(call.direction.y - view.y) < 1e-9,
+                      !c.afterWaterSurface);
+        }
+        EXPECT_EQ(traces, 16) << "one trace a pixel";
+        // The fog's blue-green shows over the unlit floor.
+        const std::uint8_t* p = frame.pixel(2, 2);
+        EXPECT_LT(p[0], p[2]);
+    }
+}
