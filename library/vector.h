@@ -119,11 +119,13 @@ public:
     Vector& rotateYDegrees(const double* a) { return rotateBy(&Vector::rotateY, radians(*a)); }
     Vector& rotateZDegrees(const double* a) { return rotateBy(&Vector::rotateZ, radians(*a)); }
 
-private:
-    // The conversion as the suite has always written it, so angles round the same.
+    // The conversion the Degrees turns make, as the suite has always written it, so angles round
+    // the same; a caller that keeps a turn's sine and cosine takes them of this.
     static double radians(double degrees) {
         return 3.141592653589793 * 0.005555555555555556 * degrees;
     }
+
+private:
     static Vector unitOrSelf(const Vector& v) {
         const double len = v.length();
         if (len > 0 || len < 0) return {v.x / len, v.y / len, v.z / len};
