@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "landscape/facade.h"
 #include "landscape/landscape.h"
 #include "landscape/texture_wrap.h"
 #include "library/acquired_global.h"
@@ -20,54 +21,8 @@
 #include "library/vector.h"
 
 namespace {
-
-constexpr char facadeDescription[] = "VelaLandscape Facade";
 constexpr int textRecord = 512;
-
-enum FacadeRotation : std::uint16_t { cylindrical = 0, spherical = 1 };
-
-// The channels in the order the panel offers them, each with the flag that announces it.
-enum FacadeChannel : std::uint16_t {
-    colourChannel = 0,
-    luminosityChannel,
-    diffuseChannel,
-    specularityChannel,
-    reflectivityChannel,
-    transparencyChannel,
-    channelCount
-};
-constexpr int channelFlags[channelCount] = {shaderColor,    shaderLuminosity, shaderDiffuse,
-                                            shaderSpecular, shaderMirror,     shaderTransparency};
-
-// ---- Instance record --------------------------------------------------------------------------
-
-class FacadeShader {
-public:
-    explicit FacadeShader(GlobalFunc* gf) : image(gf), itemInfo(gf, itemInfoGlobal) {}
-    FacadeShader(const FacadeShader&) = delete;
-    FacadeShader& operator=(const FacadeShader&) = delete;
-
-    void copyFrom(const FacadeShader& from);
-    void save(const SaveStream* out) const;
-    void load(const LoadStream* in);
-    void init() { image.loadImages(); }
-    void cleanup() { image.clearImages(); }
-    void newTime(double time) { frameTime = time; }
-    int flags() const { return channel < channelCount ? channelFlags[channel] : 0; }
-    void evaluate(ShadingSample& sample) const;
-    // Where the sample's viewing ray meets the card, in image coordinates (0..1 across one
-    // repetition, the pivot at 0.5, 0.5); false where it meets no card.
-    bool project(const ShadingSample& sample, float& u, float& v) const;
-
-    String comment;
-    std::uint16_t rotation = cylindrical;
-    std::uint16_t channel = colourChannel;
-    float size = 1;
-    ImageMap image;
-    // This instance's own: a copy keeps the one it acquired.
-    AcquiredGlobal<LWItemInfo> itemInfo;
-    double frameTime = 0;
-};
+}  // namespace
 
 void FacadeShader::copyFrom(const FacadeShader& from) {
     if (&from == this) return;
@@ -101,6 +56,8 @@ void FacadeShader::load(const LoadStream* in) {
 
 // ---- Algorithm: the card and the image on it --------------------------------------------------
 
+namespace {
+
 Vector cross(const Vector& a, const Vector& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
@@ -114,6 +71,8 @@ double dividedBy(double value, double divisor) {
 bool fitsAnInt(float value) {
     return value > -2147483648.0f && value < 2147483648.0f;
 }
+
+}  // namespace
 
 bool FacadeShader::project(const ShadingSample& s, float& u, float& v) const {
     double turn[3] = {0, 0, 0};
@@ -205,6 +164,8 @@ void FacadeShader::evaluate(ShadingSample& s) const {
 
 // ---- Callbacks and their table ----------------------------------------------------------------
 
+namespace {
+
 using Callbacks = ShaderCallbacks<FacadeShader>;
 
 int facadeFlagsOf(void* instance) noexcept {
@@ -227,8 +188,4 @@ constexpr ShaderHandler facadeCallbacks = {
 
 int activateFacadeHandler(int version, GlobalFunc* globalFunc, void* local, void* /*serverData*/) {
     return activateHandler(acceptsExactly(2), version, globalFunc, local, &facadeCallbacks);
-}
-
-int activateFacadePanel(int version, GlobalFunc* globalFunc, void* instance, void* /*serverData*/) {
-    return activateInterface(panelRule(), version, globalFunc, instance, nullptr);
 }

@@ -17,6 +17,7 @@
 #include "library/settings_io.h"
 #include "tests/host/shader_sample.h"
 #include "tests/image_files.h"
+#include "tests/landscape/facade_settings.h"
 
 namespace {
 
@@ -25,24 +26,7 @@ constexpr int cylindrical = 0, spherical = 1;
 
 // ---- The settings block -----------------------------------------------------------------------
 
-struct Settings {
-    int rotation = 0;
-    int channel = 0;
-    float size = 1;
-    std::string name;
-    std::string comment;
-
-    std::vector<unsigned char> block() const {
-        BinarySaveStream out;
-        const SaveStream* o = out.record();
-        writeWord(rotation, o);
-        writeWord(channel, o);
-        writeWord(size, o);
-        writeComment(name.c_str(), 512, o);
-        writeComment(comment.c_str(), 512, o);
-        return out.bytes();
-    }
-};
+using Settings = FacadeSettings;
 
 std::vector<unsigned char> words(std::initializer_list<std::uint32_t> list) {
     std::vector<unsigned char> bytes;
