@@ -1,4 +1,4 @@
-// An effect's panel opened through the loaded module on an instance the stand-in host made, its
+// An effect's panel opened through its loaded module on an instance the stand-in host made, its
 // user played by a script, and the instance's settings block saved before and after.
 #pragma once
 
@@ -161,7 +161,6 @@ protected:
 
     StandInHost host;
     Module module;
-    Module& light = module;  // the VelaLight panels' tests name it so
     HandlerTable table{};
     struct {
         void* (*create)();
