@@ -47,17 +47,20 @@ inline std::vector<std::string> joined(std::initializer_list<std::vector<std::st
 
 class EffectPanelFixture : public ::testing::Test {
 protected:
-    // The handler's class and version; the interface's class; the panel's title.
+    // The handler's class and version; the interface's class; the panel's title; the module that
+    // serves them.
     EffectPanelFixture(const char* handlerClass, const char* interfaceClass, const char* server,
-                       int version, const char* title)
-        : handlerClass(handlerClass),
+                       int version, const char* title, const char* moduleName = "VelaLight")
+        : module(moduleName),
+          handlerClass(handlerClass),
           interfaceClass(interfaceClass),
           server(server),
           version(version),
           title(title) {}
 
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(activateLoadedHandler(light, handlerClass, server, version, table));
+        ASSERT_NO_FATAL_FAILURE(
+            activateLoadedHandler(module, handlerClass, server, version, table));
         const auto take = [&](const auto& slots) {
             calls = {slots.create, slots.destroy, slots.load, slots.save};
         };
@@ -107,7 +110,7 @@ protected:
     // The panel opened on the instance, its user playing these steps (a close among them).
     int openPanel(void* instance, std::vector<PanelStep> steps) {
         host.panels.script.add({title, std::move(steps)});
-        return light.activate(interfaceClass, server, 2, StandInHost::globalFunc(), instance);
+        return module.activate(interfaceClass, server, 2, StandInHost::globalFunc(), instance);
     }
     // A control of the panel opened last, as it was when the panel closed.
     PanelControl& control(const char* label, int nth = 1) {
@@ -146,7 +149,7 @@ protected:
     }
 
     StandInHost host;
-    Module light{"VelaLight"};
+    Module module;
     HandlerTable table{};
     struct {
         void* (*create)();

@@ -187,8 +187,8 @@ TEST_F(NightPanelTest, WhenTheHostGivesNoEnvelopeToEditTheClickCountsAsCancelled
 TEST_F(NightPanelTest, AHostWithoutPanelsToGiveLeavesTheInstanceAlone) {
     void* night = instanceWithMultiplierEnvelope();
     host.panels.createAnswersNone = true;
-    EXPECT_EQ(light.activate(imageFilterInterfaceClass, "VelaLight_Night", 2,
-                             StandInHost::globalFunc(), night),
+    EXPECT_EQ(module.activate(imageFilterInterfaceClass, "VelaLight_Night", 2,
+                              StandInHost::globalFunc(), night),
               activateOK);
     EXPECT_EQ(saved(night), before);
     EXPECT_EQ(envelopesAlive(), 1u);
