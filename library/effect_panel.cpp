@@ -5,7 +5,6 @@
 #include <iterator>
 
 #include "library/panel_helpers.h"
-#include "library/preview_swatch.h"
 
 std::string panelTitleFor(const char* displayName) {
     return std::string(displayName) + " " + productVersion();
@@ -208,13 +207,6 @@ HostControl* EffectPanel::addComment(const String& comment, int column, int char
     setTextValue(field, comment);
     alignControl(field, column, 0);
     return field;
-}
-
-HostControl* EffectPanel::addSwatch(PreviewSwatch& swatch, const char* label) {
-    constexpr int swatchSize = 75;
-    HostControl* area = swatch.makeControl(label, panels, panel, last, swatchSize, 0, 0);
-    if (area != nullptr) last = area;
-    return area;
 }
 
 int EffectPanel::height() const {

@@ -13,8 +13,6 @@
 #include "library/panel_services.h"
 #include "library/text.h"
 
-struct PreviewSwatch;
-
 // "VelaLight Night v1.0": the display name, a blank and productVersion().
 std::string panelTitleFor(const char* displayName);
 
@@ -101,6 +99,14 @@ public:
     // Adds a control and takes it as the control after the one added before (nextControl).
     // Null when the host gives none.
     HostControl* add(const char* kind, ControlDesc desc, const char* label);
+    // A control another piece makes on this panel (an image map's button, a swatch's area):
+    // make(previous) answers it, made after the control added before, and it is taken as the last.
+    template <class Make>
+    HostControl* addMade(Make make) {
+        HostControl* control = make(last);
+        if (control != nullptr) last = control;
+        return control;
+    }
     // The working envelope's "E" or "Envelope" button (EnvelopeRef::makeButton), taken likewise,
     // at x and y where they are not 0.
     HostControl* addEnvelopeButton(PanelEnvelope& envelope, const char* label, int x, int y);
@@ -115,9 +121,6 @@ public:
                                      int column, int row);
     // "User comment:", an "EditControl" of that many characters aligned at column.
     HostControl* addComment(const String& comment, int column, int characters = 45);
-    // The swatch's 75-pixel "AreaControl" (PreviewSwatch::makeControl), where the host puts it,
-    // taken likewise.
-    HostControl* addSwatch(PreviewSwatch& swatch, const char* label);
 
     int height() const;
     void setHeight(int height);

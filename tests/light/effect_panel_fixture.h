@@ -5,6 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,14 @@ inline std::vector<std::string> withoutEnvelopeLabels(std::vector<std::string> l
         line = tag + "#" + (end == std::string::npos ? "" : line.substr(end));
     }
     return lines;
+}
+
+// The same in a binary block, where the number follows the envelope's tag.
+inline std::vector<std::uint8_t> withoutEnvelopeLabels(std::vector<std::uint8_t> bytes) {
+    for (std::size_t i = 0; i + 8 <= bytes.size(); ++i) {
+        if (std::memcmp(&bytes[i], "VENV", 4) == 0) std::fill_n(bytes.begin() + i + 4, 4, 0);
+    }
+    return bytes;
 }
 
 // An envelope's text block of one channel, its label left out as a saved block is compared.

@@ -2,7 +2,6 @@
 // shader's: what each shows, the controls that live only while their setting is on, layout, OK
 // and Cancel on both blocks, and the shader's preview with its kept settings.
 #include <algorithm>
-#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -332,14 +331,7 @@ TEST_F(OceanPanelTest, TheDisplacementsOkReadsEverySectionBackAndCancelKeepsItsB
 }
 
 // The shader's block holds the same settings as binary words, and envelopes in the host's binary
-// form; their numbers are the host's business and are left out.
-Bytes withoutEnvelopeNumbers(Bytes block) {
-    const char tag[4] = {'V', 'E', 'N', 'V'};
-    for (std::size_t i = 0; i + 8 <= block.size(); ++i) {
-        if (std::memcmp(&block[i], tag, 4) == 0) std::fill_n(block.begin() + i + 4, 4, 0);
-    }
-    return block;
-}
+// form.
 BlockWriter& binaryEnvelope(BlockWriter& block, const Channels& channels) {
     block.append({'V', 'E', 'N', 'V'}).word(0).word(static_cast<int>(channels.size()));
     for (const EnvelopeChannel& channel : channels) {
@@ -383,12 +375,12 @@ TEST_F(OceanShaderPanelTest, TheShadersOkReadsEverySectionBackAndCancelKeepsItsB
         void* ocean = create();
         loadBinary(ocean, choppy);
         const Bytes before = savedBinary(ocean);
-        ASSERT_EQ(withoutEnvelopeNumbers(before), withoutEnvelopeNumbers(choppy));
+        ASSERT_EQ(withoutEnvelopeLabels(before), withoutEnvelopeLabels(choppy));
         std::vector<PanelStep> steps = changeEverySection;
         steps.push_back(ok ? PanelStep::ok() : PanelStep::cancel());
         EXPECT_EQ(openPanel(ocean, steps), activateOK);
         if (ok) {
-            EXPECT_EQ(withoutEnvelopeNumbers(savedBinary(ocean)), withoutEnvelopeNumbers(afterOk));
+            EXPECT_EQ(withoutEnvelopeLabels(savedBinary(ocean)), withoutEnvelopeLabels(afterOk));
         } else {
             EXPECT_EQ(savedBinary(ocean), before);
         }
