@@ -84,6 +84,8 @@ protected:
             take(table.imageFilter);
         } else if (kind == pixelFilterHandlerClass) {
             take(table.pixelFilter);
+        } else if (kind == displacementHandlerClass) {
+            take(table.displacement);
         } else {
             take(table.shader);
         }
