@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "library/panel_helpers.h"
+#include "library/preview_swatch.h"
 
 std::string panelTitleFor(const char* displayName) {
     return std::string(displayName) + " " + productVersion();
@@ -27,6 +28,12 @@ ControlDesc textDesc(int characters) {
 ControlDesc choiceDesc(const char** items, int vertical) {
     ControlDesc desc{};
     desc.choice = {descChoice, items, vertical};
+    return desc;
+}
+
+ControlDesc rangeDesc(int width, int minimum, int maximum) {
+    ControlDesc desc{};
+    desc.range = {descRange, width, minimum, maximum};
     return desc;
 }
 
@@ -204,6 +211,13 @@ HostControl* EffectPanel::addComment(const String& comment, int column, int char
     setTextValue(field, comment);
     alignControl(field, column, 0);
     return field;
+}
+
+HostControl* EffectPanel::addSwatch(PreviewSwatch& swatch, const char* label) {
+    constexpr int swatchSize = 75;
+    HostControl* area = swatch.makeControl(label, panels, panel, last, swatchSize, 0, 0);
+    if (area != nullptr) last = area;
+    return area;
 }
 
 int EffectPanel::height() const {

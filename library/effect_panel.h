@@ -13,6 +13,8 @@
 #include "library/panel_services.h"
 #include "library/text.h"
 
+struct PreviewSwatch;
+
 // "VelaLight Night v1.0": the display name, a blank and productVersion().
 std::string panelTitleFor(const char* displayName);
 
@@ -23,6 +25,8 @@ ControlDesc plainDesc(ControlDescType type);
 ControlDesc textDesc(int characters);
 // items null-ended; vertical 0 lays a choice's items side by side. Popups leave it 0.
 ControlDesc choiceDesc(const char** items, int vertical);
+// Percentages and sliders: the field's width and its limits.
+ControlDesc rangeDesc(int width, int minimum, int maximum);
 ControlDesc listBoxDesc(int width, int visibleLines, int (*count)(void*),
                         const char* (*name)(void*, int));
 ControlDesc itemListDesc(GlobalFunc* globalFunc, int itemType);
@@ -108,6 +112,9 @@ public:
                                      int column, int row);
     // "User comment:", an "EditControl" of that many characters aligned at column.
     HostControl* addComment(const String& comment, int column, int characters = 45);
+    // The swatch's 75-pixel "AreaControl" (PreviewSwatch::makeControl), where the host puts it,
+    // taken likewise.
+    HostControl* addSwatch(PreviewSwatch& swatch, const char* label);
 
     int height() const;
     void setHeight(int height);

@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,14 @@ inline std::vector<std::string> withoutEnvelopeLabels(std::vector<std::string> l
     return lines;
 }
 
+// The same for binary blocks.
+inline std::vector<std::uint8_t> withoutEnvelopeLabels(std::vector<std::uint8_t> bytes) {
+    for (std::size_t i = 0; i + 8 <= bytes.size(); ++i) {
+        if (std::memcmp(&bytes[i], "VENV", 4) == 0) std::fill_n(bytes.begin() + i + 4, 4, 0);
+    }
+    return bytes;
+}
+
 // An envelope's text block of one channel, its label left out as a saved block is compared.
 // Loading it takes the label # as 0.
 inline std::vector<std::string> envelopeLines(const std::vector<std::pair<int, double>>& keys) {
@@ -47,10 +57,12 @@ inline std::vector<std::string> joined(std::initializer_list<std::vector<std::st
 
 class EffectPanelFixture : public ::testing::Test {
 protected:
-    // The handler's class and version; the interface's class; the panel's title.
+    // The handler's class and version; the interface's class; the panel's title; the module that
+    // serves them.
     EffectPanelFixture(const char* handlerClass, const char* interfaceClass, const char* server,
-                       int version, const char* title)
-        : handlerClass(handlerClass),
+                       int version, const char* title, const char* module = "VelaLight")
+        : light(module),
+          handlerClass(handlerClass),
           interfaceClass(interfaceClass),
           server(server),
           version(version),
@@ -146,7 +158,7 @@ protected:
     }
 
     StandInHost host;
-    Module light{"VelaLight"};
+    Module light;  // the module loaded, VelaLight unless another is named
     HandlerTable table{};
     struct {
         void* (*create)();

@@ -26,14 +26,6 @@ const GroupControl groupControls[] = {
     {"Envelope", 1},      {"Linear start:", 1},  {"Linear end:", 1}, {"Envelope", 2},
     {"Custom start:", 1}, {"Custom middle:", 1}, {"Custom end:", 1}};
 
-// Envelope blocks carry their envelope's number: taken out, as in the text blocks.
-Bytes withoutEnvelopeLabels(Bytes bytes) {
-    for (std::size_t i = 0; i + 8 <= bytes.size(); ++i) {
-        if (std::memcmp(&bytes[i], "VENV", 4) == 0) std::fill_n(bytes.begin() + i + 4, 4, 0);
-    }
-    return bytes;
-}
-
 struct Settings {
     float brightness = 1;
     int falloff = 0;
