@@ -9,7 +9,6 @@
 #include "library/module_frame.h"
 #include "library/panel_helpers.h"
 #include "library/preview_swatch.h"
-#include "matter/material.h"
 #include "matter/material_panel.h"
 #include "matter/matter.h"
 #include "matter/metal.h"
@@ -26,23 +25,12 @@ std::uint8_t keptCheckers = 0;
 
 const char* tintNames[] = {"None", "From surface", "Solid color:", nullptr};
 
-// The colour and its "E" as a tint mode shows them: live only for a solid colour, and the colour
-// then only while no envelope drives it.
-void showTint(std::intptr_t mode, HostControl* colour, HostControl* colourButton) {
-    if (mode != tintSolid) {
-        drawIn(colour, drawGhosted);
-        drawIn(colourButton, drawGhosted);
-        return;
-    }
-    drawIn(colourButton, drawNormal);
-    showUnlessEnveloped(colour, colourButton);
-}
-
 void tintEvent(HostControl* choice, void* /*data*/) noexcept {
     guarded([&] {
         HostControl* after[2] = {};
         controlsAfter(choice, after, 2);
-        showTint(intValue(choice, tintNone), after[0], after[1]);
+        // Live only for a solid colour, and the colour then only while no envelope drives it.
+        showFieldAndButton(intValue(choice, tintNone) == tintSolid, after[0], after[1]);
     });
 }
 
@@ -53,28 +41,15 @@ constexpr int settingControls = comment + 1;
 // Into the edited instance after OK, into the preview instance before every paint.
 void readBack(PanelFuncs* panels, PanelId panel, MetalShader& metal) {
     HostControl* c[settingControls] = {};
-    c[tint] = panels->nextControl(panel, nullptr);
-    controlsAfter(c[tint], c + 1, settingControls - 1);
-    metal.tintMode = static_cast<std::int16_t>(intValue(c[tint], metal.tintMode));
-    int rgb[3] = {truncatedChannel(metal.tintColour.r), truncatedChannel(metal.tintColour.g),
-                  truncatedChannel(metal.tintColour.b)};
-    intTripleValue(c[colour], rgb);
-    metal.tintColour = {static_cast<float>(rgb[0]), static_cast<float>(rgb[1]),
-                        static_cast<float>(rgb[2]), byteScale};
+    panelControls(panels, panel, c, settingControls);
+    metal.tintMode = shortValue(c[tint], metal.tintMode);
+    colourValue(c[colour], metal.tintColour);
     metal.colourEnvelope.takeFromButton(c[colourButton]);
-    metal.blurring = static_cast<std::int16_t>(intValue(c[blurring], metal.blurring));
+    metal.blurring = shortValue(c[blurring], metal.blurring);
     metal.spread = narrowedValue(c[spread], metal.spread);
     metal.spreadEnvelope.takeFromButton(c[spreadButton]);
     metal.samples = static_cast<std::uint16_t>(intValue(c[samples], metal.samples));
     metal.comment = textValue(c[comment], metal.comment);
-}
-
-void previewStep(PreviewSwatch* /*swatch*/, void* preview, double time, HostControl* area) {
-    PanelFuncs* panels = controlPanelFuncs(area);
-    if (panels == nullptr || preview == nullptr) return;
-    auto& metal = *static_cast<MetalShader*>(preview);
-    readBack(panels, controlPanel(area), metal);
-    metal.newTime(time);
 }
 
 int metalPanel(GlobalFunc* gf, PanelFuncs* panels, MessageFuncs*, void* instance) {
@@ -87,10 +62,8 @@ int metalPanel(GlobalFunc* gf, PanelFuncs* panels, MessageFuncs*, void* instance
         {panels, "Color envelope", {{"Red", 0, 255}, {"Green", 0, 255}, {"Blue", 0, 255}, {}}});
     MetalShader preview(gf);
     PreviewSwatch swatch;
-    swatch.init(ShaderCallbacks<MetalShader>::evaluate, previewDefaultShading);
-    swatch.preview = previewStep;
-    swatch.preDraw = drawDividerAbove;
-    swatch.argument = &preview;
+    initSwatch(swatch, ShaderCallbacks<MetalShader>::evaluate, previewStep<MetalShader, readBack>,
+               &preview);
 
     EffectPanel panel(panels, metalDescription);
     if (!panel) return activateOK;
@@ -102,9 +75,7 @@ int metalPanel(GlobalFunc* gf, PanelFuncs* panels, MessageFuncs*, void* instance
     setEvent(tintChoice, tintEvent);
 
     HostControl* colourField = panel.add(miniRGBControlKind, plainDesc(descRGB), "");
-    const int rgb[3] = {truncatedChannel(metal.tintColour.r), truncatedChannel(metal.tintColour.g),
-                        truncatedChannel(metal.tintColour.b)};
-    setIntTripleValue(colourField, rgb);
+    setColourValue(colourField, metal.tintColour);
     moveControlTo(colourField, 90, 0);
     colourEnvelope.ghosts(colourField);
     HostControl* colourSwitch = panel.addEnvelopeButton(
@@ -137,10 +108,7 @@ int metalPanel(GlobalFunc* gf, PanelFuncs* panels, MessageFuncs*, void* instance
         panel.add(percentControlKind, rangeDesc(75, 0, 100), "Reflectivity:");
     setFloatValue(reflectivity, keptReflectivity);
     alignControl(reflectivity, previewColumn, rowOf(area));
-    HostControl* checkers = panel.add(boolControlKind, plainDesc(descBool), "Checkers");
-    setIntValue(checkers, keptCheckers);
-    moveControlTo(checkers, previewColumn, 0);
-    moveControlBy(checkers, 0, -8);
+    HostControl* checkers = addCheckers(panel, keptCheckers, previewColumn);
     swatch.mirror = reflectivity;
     swatch.checkers = checkers;
 
@@ -150,7 +118,7 @@ int metalPanel(GlobalFunc* gf, PanelFuncs* panels, MessageFuncs*, void* instance
     // redrawn normally by its envelope.
     colourEnvelope.ghostControls();
     spreadEnvelope.ghostControls();
-    if (metal.tintMode != tintSolid) showTint(metal.tintMode, colourField, colourSwitch);
+    if (metal.tintMode != tintSolid) showFieldAndButton(false, colourField, colourSwitch);
     if (metal.blurring == 0) showBlurring(false, spreadField, spreadSwitch, samplesSlider);
 
     if (!panel.open()) return activateOK;

@@ -1,21 +1,15 @@
 // VelaMatter_Metal's panel through the loaded module: which fields the tint and the blurring
 // leave live, where the "E" buttons and the preview's settings sit, OK and Cancel on the saved
 // block, the preview's kept settings, and the swatch painting the settings not yet confirmed.
-#include <array>
 #include <string>
 #include <vector>
 
-#include "library/settings_io.h"
-#include "tests/light/effect_panel_fixture.h"
+#include "tests/matter/material_panel_fixture.h"
 
 namespace {
 using ::testing::ElementsAreArray;
 
 constexpr char metalTitle[] = "VelaMatter Metal v1.0";
-using Bytes = std::vector<std::uint8_t>;
-using Channels = std::vector<EnvelopeChannel>;
-using Pixel = std::array<int, 3>;
-constexpr int swatchSize = 75;
 
 struct MetalSettings {
     int tint = 0;
@@ -28,19 +22,9 @@ struct MetalSettings {
     std::string comment;
 };
 
-// What the swatch painted in one paint, row by row from its top left.
-struct Paint {
-    std::vector<Pixel> pixels;
-    Pixel at(int dx, int dy) const {
-        return pixels.at((swatchSize / 2 + dy) * swatchSize + swatchSize / 2 + dx);
-    }
-};
-
-class MetalPanelTest : public EffectPanelFixture {
+class MetalPanelTest : public MaterialPanelTest {
 protected:
-    MetalPanelTest()
-        : EffectPanelFixture(shaderHandlerClass, shaderInterfaceClass, "VelaMatter_Metal", 2,
-                             metalTitle, "VelaMatter") {}
+    MetalPanelTest() : MaterialPanelTest("VelaMatter_Metal", metalTitle) {}
 
     // The shader's binary block, as it saves one.
     Bytes block(const MetalSettings& s) {
@@ -48,51 +32,18 @@ protected:
         for (int word : {s.tint, s.blurring, s.samples}) writeWord(word, out.record());
         writeWord(s.spread, out.record());
         for (int channel : s.colour) writeWord(channel, out.record());
-        for (const Channels* keys : {&s.spreadKeys, &s.colourKeys}) {
-            writeWord(keys->empty() ? 0 : 1, out.record());
-            if (keys->empty()) continue;
-            const EnvelopeHandle envelope = host.envelopes.create(*keys);
-            host.envelopes.save(envelope, out.record());
-            host.envelopes.destroy(envelope);
-        }
+        writeEnvelopes({&s.spreadKeys, &s.colourKeys}, out);
         writeComment(s.comment.c_str(), 256, out.record());
         return withoutEnvelopeLabels(out.bytes());
     }
-    void* instanceWith(const MetalSettings& s) {
-        void* metal = create();
-        const Bytes bytes = block(s);
-        loadBinary(metal, bytes);
-        EXPECT_EQ(savedBytes(metal), bytes);
-        return metal;
-    }
-    Bytes savedBytes(void* instance) { return withoutEnvelopeLabels(savedBinary(instance)); }
+    void* instanceWith(const MetalSettings& s) { return MaterialPanelTest::instanceWith(block(s)); }
 
     // The colour field has no label: found by its place, the second control.
-    PanelControl& colourField() { return *host.panels.control(panel(), ControlRef::at(1)); }
+    PanelControl& colourField() { return number(2); }
     // The colour, its "E", "Spread:", its "E" and "Samples:".
     std::vector<int> modes() {
         return {colourField().state, control("E", 1).state, control("Spread:").state,
                 control("E", 2).state, control("Samples:").state};
-    }
-
-    // A step that paints the swatch as the host would and keeps what it painted.
-    PanelStep paintInto(Paint& paint) {
-        return PanelStep::calling([&paint](PanelServices& services, PanelId id) {
-            PanelRecord& record = *services.find(id);
-            PanelControl& area = *services.control(record, ControlRef::labelled("Preview:"));
-            services.clearLogs();
-            services.paintControl(record, area);
-            paint.pixels.assign(swatchSize * swatchSize, Pixel{-1, -1, -1});
-            int calls = 0;
-            for (const DrawCall& call : services.drawing()) {
-                if (call.kind != DrawCall::pixel) continue;
-                ++calls;
-                const int x = call.x - area.hot.x, y = call.y - area.hot.y;
-                ASSERT_TRUE(x >= 0 && x < swatchSize && y >= 0 && y < swatchSize);
-                paint.pixels[y * swatchSize + x] = {call.a, call.b, call.c};
-            }
-            EXPECT_EQ(calls, swatchSize * swatchSize);
-        });
     }
 };
 
@@ -207,7 +158,7 @@ TEST_F(MetalPanelTest, OkStoresEveryEditAndCancelLeavesTheBlockAsItWas) {
     before.comment = "old";
     const std::vector<PanelStep> edits = {
         set("Reflection Tint", "Solid color:"),
-        PanelStep::setValue(ControlRef::at(1), StepValue::of(40, 50, 60)),
+        setNumber(2, StepValue::of(40, 50, 60)),
         PanelStep::editorAnswers(1, colourKeys),
         press("E", 1),
         set("Spread:", 7.25),
@@ -270,8 +221,7 @@ TEST_F(MetalPanelTest, ThePreviewPaintsTheSettingsNotYetConfirmed) {
     void* metal = instanceWith(solid);
     const Bytes saved = savedBytes(metal);
     Paint gold, blue, unreflecting, checkered;
-    EXPECT_EQ(openPanel(metal, {paintInto(gold),
-                                PanelStep::setValue(ControlRef::at(1), StepValue::of(0, 0, 255)),
+    EXPECT_EQ(openPanel(metal, {paintInto(gold), setNumber(2, StepValue::of(0, 0, 255)),
                                 paintInto(blue), set("Reflectivity:", 0), paintInto(unreflecting),
                                 press("Checkers"), paintInto(checkered), PanelStep::cancel()}),
               activateOK);
