@@ -103,6 +103,14 @@ public:
     // Adds a control and takes it as the control after the one added before (nextControl).
     // Null when the host gives none.
     HostControl* add(const char* kind, ControlDesc desc, const char* label);
+    // A control another piece makes on this panel (an image map's button, a swatch's area):
+    // make(previous) answers it, made after the control added before, and it is taken as the last.
+    template <class Make>
+    HostControl* addMade(Make make) {
+        HostControl* control = make(last);
+        if (control != nullptr) last = control;
+        return control;
+    }
     // The working envelope's "E" or "Envelope" button (EnvelopeRef::makeButton), taken likewise,
     // at x and y where they are not 0.
     HostControl* addEnvelopeButton(PanelEnvelope& envelope, const char* label, int x, int y);

@@ -7,7 +7,9 @@
 int hostVersion = 0;
 GlobalFunc* hostGlobalFunc = nullptr;
 
-int moduleStartup() noexcept { return 1; }
+int moduleStartup() noexcept {
+    return 1;
+}
 
 bool hostIsSupported() {
     if (hostGlobalFunc == nullptr) return false;
@@ -39,6 +41,7 @@ int handlerRefusal(const HandlerRule& rule, int version, GlobalFunc* globalFunc)
 int activateInterface(const PanelRule& rule, int version, GlobalFunc* globalFunc, void* instance,
                       PanelBody* body) noexcept {
     return guarded(static_cast<int>(activateMissingGlobal), [&] {
+        if (rule.storesGlobalFunc) recordActivation(version, globalFunc, false);
         if (rule.checksHostFirst) {
             recordActivation(version, globalFunc, true);
             if (!hostIsSupported()) return static_cast<int>(activateRefused);

@@ -30,8 +30,8 @@ int moduleStartup() noexcept;
 bool hostIsSupported();
 
 constexpr ModuleDescriptor moduleDescriptor(const ServerRecord* servers) {
-    return {moduleSyncWord,  moduleDescriptorVersion, moduleMachineCode,
-            moduleStartup,   emptyFunction<>,         servers};
+    return {moduleSyncWord, moduleDescriptorVersion, moduleMachineCode,
+            moduleStartup,  emptyFunction<>,         servers};
 }
 
 // ---- Handler activation -----------------------------------------------------------------------
@@ -60,8 +60,12 @@ public:
     int failedCheck = activateRefused;
 };
 
-constexpr HandlerRule acceptsExactly(int version) { return {version, false}; }
-constexpr HandlerRule acceptsFrom(int version) { return {version, true}; }
+constexpr HandlerRule acceptsExactly(int version) {
+    return {version, false};
+}
+constexpr HandlerRule acceptsFrom(int version) {
+    return {version, true};
+}
 
 // The steps before the table is filled, in the host's order: raise hostVersion, store the
 // GlobalFunc, test the version, make the host check. Answers activateOK when the handler may
@@ -100,6 +104,13 @@ public:
         rule.usesModuleGlobalFunc = true;
         return rule;
     }
+    // The Glow panel keeps the GlobalFunc given for the module's later callbacks before anything
+    // else, as a handler's activation does.
+    constexpr PanelRule storingGlobalFuncFirst() const {
+        PanelRule rule = *this;
+        rule.storesGlobalFunc = true;
+        return rule;
+    }
     // The Landscape panel first takes the handler's version, GlobalFunc and host check.
     constexpr PanelRule checkingHostFirst() const {
         PanelRule rule = *this;
@@ -110,9 +121,12 @@ public:
     bool shortServicesError = false;
     bool usesModuleGlobalFunc = false;
     bool checksHostFirst = false;
+    bool storesGlobalFunc = false;
 };
 
-constexpr PanelRule panelRule() { return {}; }
+constexpr PanelRule panelRule() {
+    return {};
+}
 
 // The two wordings of the missing-panels error.
 constexpr char panelServicesErrorText[] = "Unable to activate global LWPanelServices";

@@ -12,43 +12,14 @@
 #include "library/preview_swatch.h"
 #include "library/settings_io.h"
 #include "library/text.h"
+#include "light/glow.h"
 #include "light/light.h"
 
 namespace {
-
-constexpr char glowDescription[] = "VelaLight Glow";
-
-enum GlowMix : std::uint8_t { mixWithUnderlying = 0, paintOver = 1 };
-
 constexpr int commentRecord = 256;
 // The colour envelope's channels run 0 to 255; in double, unlike the bytes' float.
 constexpr double envelopeToUnit = 1.0 / 255;
-
-// ---- Instance record --------------------------------------------------------------------------
-
-class GlowShader {
-public:
-    explicit GlowShader(GlobalFunc* gf) : colourEnvelope(gf), brightnessEnvelope(gf), texture(gf) {}
-
-    void copyFrom(const GlowShader& from);
-    void save(const SaveStream* out) const;
-    void load(const LoadStream* in);
-    void init();
-    void cleanup() { texture.clearImages(); }
-    void newTime(double time);
-    void evaluate(ShadingSample& sample) const;
-
-    float brightness = 0.5f;
-    std::uint8_t glowColour[3] = {0, 0, 0};  // red, green, blue, 0..255
-    String comment;
-    std::uint8_t mix = mixWithUnderlying;
-    EnvelopeRef colourEnvelope;  // three channels, 0..255
-    EnvelopeRef brightnessEnvelope;
-    // Holds its images only between init and cleanup, or after a copy from one that held them.
-    ImageMap texture;
-    float currentBrightness = 0.5f;
-    float currentColour[3] = {0, 0, 0};  // 0..1
-};
+}  // namespace
 
 void GlowShader::copyFrom(const GlowShader& from) {
     if (&from == this) return;
@@ -103,6 +74,7 @@ void GlowShader::load(const LoadStream* in) {
 
 // ---- Callbacks and their table ----------------------------------------------------------------
 
+namespace {
 using Glow = ShaderCallbacks<GlowShader>;
 
 int init(void* instance) {
@@ -126,6 +98,7 @@ const char* description(void*) {
 const ShaderHandler glowCallbacks = {Glow::create,   Glow::destroy, Glow::copy, Glow::load,
                                      Glow::save,     init,          cleanup,    Glow::newTime,
                                      Glow::evaluate, flags,         description};
+}  // namespace
 
 // ---- Algorithm: the render's images and the frame's values --------------------------------------
 
@@ -174,14 +147,8 @@ void GlowShader::evaluate(ShadingSample& sample) const {
     }
 }
 
-}  // namespace
-
 // ---- Activation: the only names that leave this file ------------------------------------------
 
 int activateGlowHandler(int version, GlobalFunc* globalFunc, void* local, void* /*serverData*/) {
     return activateHandler(acceptsExactly(2), version, globalFunc, local, &glowCallbacks);
-}
-
-int activateGlowPanel(int version, GlobalFunc* globalFunc, void* instance, void* /*serverData*/) {
-    return activateInterface(panelRule(), version, globalFunc, instance, nullptr);
 }

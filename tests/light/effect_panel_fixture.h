@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -29,7 +30,7 @@ inline std::vector<std::string> withoutEnvelopeLabels(std::vector<std::string> l
     return lines;
 }
 
-// The same for binary blocks.
+// The same in a binary block, where the number follows the envelope's tag.
 inline std::vector<std::uint8_t> withoutEnvelopeLabels(std::vector<std::uint8_t> bytes) {
     for (std::size_t i = 0; i + 8 <= bytes.size(); ++i) {
         if (std::memcmp(&bytes[i], "VENV", 4) == 0) std::fill_n(bytes.begin() + i + 4, 4, 0);

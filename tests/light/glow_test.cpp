@@ -14,6 +14,7 @@
 #include "tests/binary_block.h"
 #include "tests/host/shader_sample.h"
 #include "tests/image_files.h"
+#include "tests/light/glow_block.h"
 #include "tests/light/swatch_paint.h"
 #include "tests/render_example.h"
 
@@ -22,34 +23,11 @@ using Bytes = std::vector<unsigned char>;
 
 constexpr char server[] = "VelaLight_Glow";
 
-// An image map's block: a planar texture along Z, one unit each way, centred on the origin.
-Bytes textureBlock(const std::string& image = "", float falloffX = 0) {
-    BlockWriter out;
-    out.word(2).word(0);
-    for (int flag : {1, 1, 1, 0, 1, 0, 0}) out.word(flag);
-    for (float falloff : {falloffX, 0.f, 0.f}) out.word(1.f).word(falloff).word(0.f).word(0.f);
-    return out.word(1.f).word(1.f).name(image).name("").bytes();
-}
-
-struct Glow {
-    float brightness = 0.5f;
-    int red = 0, green = 0, blue = 0;
-    int mix = 0;
-};
-
-// A block without envelopes.
-Bytes block(const Glow& g, const std::string& comment = "", const Bytes& texture = textureBlock()) {
-    return BlockWriter()
-        .word(g.brightness)
-        .word(g.red)
-        .word(g.green)
-        .word(g.blue)
-        .word(g.mix)
-        .word(0)
-        .word(0)
-        .comment(comment, 256)
-        .append(texture)
-        .bytes();
+using Glow = GlowSettings;
+Bytes block(Glow g, const std::string& comment = "", const Bytes& texture = textureBlock()) {
+    g.comment = comment;
+    g.texture = texture;
+    return glowBlock(g);
 }
 
 // The same stream handed over in text mode: the host's words as they are, the mode word 1.
