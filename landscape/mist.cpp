@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "landscape/landscape.h"
+#include "landscape/mist.h"
 #include "landscape/refraction.h"
 #include "library/boundary.h"
 #include "library/color.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr char mistDescription[] = "VelaLandscape Mist";
 constexpr char colourMapInvalid[] = "[Mist] Color map invalid. Using solid color.";
 constexpr int mistLineLength = 512;
 constexpr int mistFilterFlags = filterKeepsDepth;
@@ -32,67 +32,17 @@ constexpr int mistShaderFlags = shaderColor | shaderLuminosity | shaderDiffuse |
 // A trace that meets nothing sees this far.
 constexpr double farAway = 10000000;
 
-enum MistColourMode : short { solidColour = 0, colourFromImage = 1 };
-enum MistFalloff : short { realisticFalloff = 0, linearFalloff = 1, customFalloff = 2 };
+float largerOf(float a, float b) {
+    return a > b ? a : b;
+}
 
-enum MistEnvelope : int {
-    transparencyEnvelope,
-    colourEnvelope,
-    layeringEnvelope,
-    densityEnvelope,
-    linearEnvelope,
-    customEnvelope,
-    envelopeCount
-};
+constexpr double pi = 3.141592653589793;
 
-// ---- Instance record --------------------------------------------------------------------------
+unsigned char toByte(double channel) {
+    return static_cast<unsigned char>(clampRange(channel * 255, 0, 255));
+}
 
-class MistEffect {
-public:
-    explicit MistEffect(GlobalFunc* gf);
-    MistEffect(const MistEffect&) = delete;
-    MistEffect& operator=(const MistEffect&) = delete;
-
-    void copyFrom(const MistEffect& from);
-    void save(const SaveStream* out) const;
-    void load(const LoadStream* in);
-    void init();
-    void cleanup() { image.clearImages(); }
-    void newTime(double time);
-    // Mists colour (red, green, blue, alpha, 0..1) seen along the unit direction at distance.
-    void apply(const Vector& direction, double colour[4], float distance) const;
-    void evaluate(const PixelSample& pixel) const;
-    void evaluate(ShadingSample& sample) const;
-
-    // Saved settings, in the block's order.
-    float transparency = 0;  // percent
-    short affectAlpha = 1;
-    short colourMode = solidColour;
-    Color colour{200, 200, 200, byteScale};
-    ImageMap image;
-    short layering = 0;
-    float baseline = 0;
-    float height = 10;
-    short falloff = realisticFalloff;
-    float density = 1;
-    float linearStart = 0, linearEnd = 100;
-    float customStart = 0, customMid = 25, customEnd = 100;
-    String comment;
-    EnvelopeRef envelopes[envelopeCount];
-
-    // The frame's values.
-    float currentTransparency = 0;  // 0..1
-    float currentBaseline = 0, currentHeight = 10, currentDensity = 1;
-    float currentLinearStart = 0, currentLinearEnd = 100;
-    float currentCustomStart = 0, currentCustomMid = 25, currentCustomEnd = 100;
-    Color currentColour{0, 0, 0, unitScale};
-    PixelCamera camera;
-
-private:
-    double mistDistance(const Vector& direction, float distance) const;
-    double amount(double m) const;
-    Color mistColour(const Vector& direction) const;
-};
+}  // namespace
 
 MistEffect::MistEffect(GlobalFunc* gf)
     : image(gf), envelopes{EnvelopeRef(gf), EnvelopeRef(gf), EnvelopeRef(gf),
@@ -180,10 +130,6 @@ void MistEffect::init() {
     if (messages != nullptr) messages->warning(colourMapInvalid, nullptr);
 }
 
-float largerOf(float a, float b) {
-    return a > b ? a : b;
-}
-
 void MistEffect::newTime(double time) {
     const auto* items =
         static_cast<const LWItemInfo*>(hostGlobalFunc(itemInfo2Global, globalTransient));
@@ -264,8 +210,6 @@ double MistEffect::amount(double m) const {
     }
 }
 
-constexpr double pi = 3.141592653589793;
-
 // The image's pixel in the direction: longitude across its width (wrapping round, so a negative
 // one counts from the right), latitude from the top row straight up to the bottom row straight
 // down.
@@ -296,10 +240,6 @@ void MistEffect::apply(const Vector& direction, double colour[4], float distance
     colour[1] = colour[1] * keep + m.g * q;
     colour[2] = colour[2] * keep + m.b * q;
     if (affectAlpha != 0) colour[3] = colour[3] * keep + q;
-}
-
-unsigned char toByte(double channel) {
-    return static_cast<unsigned char>(clampRange(channel * 255, 0, 255));
 }
 
 void MistEffect::evaluate(const PixelSample& pixel) const {
@@ -339,6 +279,8 @@ void MistEffect::evaluate(ShadingSample& s) const {
     s.transparency = 0;
     s.refractiveIndex = 1;
 }
+
+namespace {
 
 // ---- Callbacks and their tables ---------------------------------------------------------------
 
@@ -396,11 +338,6 @@ constexpr ShaderHandler3 mistShaderCallbacks = {
 int activateMistFilterHandler(int version, GlobalFunc* globalFunc, void* local,
                               void* /*serverData*/) {
     return activateHandler(acceptsExactly(3), version, globalFunc, local, &mistFilterCallbacks);
-}
-
-int activateMistPanel(int version, GlobalFunc* globalFunc, void* instance, void* /*serverData*/) {
-    return activateInterface(panelRule().sayingShortServicesError(), version, globalFunc, instance,
-                             nullptr);
 }
 
 int activateMistShaderHandler(int version, GlobalFunc* globalFunc, void* local,

@@ -106,6 +106,32 @@ void intTripleValue(HostControl* control, int values[3]) {
     std::copy(tripleRecord.intTriple.value, tripleRecord.intTriple.value + 3, values);
 }
 
+namespace {
+void colourBytes(Color colour, int bytes[3]) {
+    colour.toByte();
+    const float channels[3] = {colour.r, colour.g, colour.b};
+    for (int i = 0; i < 3; ++i) {
+        const float c = channels[i] > 0 ? std::min(channels[i], 255.0f) : 0.0f;  // NaN too
+        bytes[i] = static_cast<int>(c);
+    }
+}
+}  // namespace
+
+void setColourValue(HostControl* control, const Color& colour) {
+    int bytes[3];
+    colourBytes(colour, bytes);
+    setIntTripleValue(control, bytes);
+}
+
+Color colourValue(HostControl* control, const Color& otherwise) {
+    if (control == nullptr) return otherwise;
+    int bytes[3];
+    colourBytes(otherwise, bytes);
+    intTripleValue(control, bytes);
+    return Color(static_cast<float>(bytes[0]), static_cast<float>(bytes[1]),
+                 static_cast<float>(bytes[2]), byteScale);
+}
+
 void setTextValue(HostControl* control, const String& text) {
     if (control == nullptr) return;
     std::memset(textBuffer, 0, sizeof textBuffer);

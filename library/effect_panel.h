@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "library/color.h"
 #include "library/envelope_ref.h"
 #include "library/panel_services.h"
 #include "library/text.h"
@@ -25,7 +26,7 @@ ControlDesc plainDesc(ControlDescType type);
 ControlDesc textDesc(int characters);
 // items null-ended; vertical 0 lays a choice's items side by side. Popups leave it 0.
 ControlDesc choiceDesc(const char** items, int vertical);
-// Percentages and sliders: the field's width and its limits.
+// Sliders and percent fields: width and the ends of their range.
 ControlDesc rangeDesc(int width, int minimum, int maximum);
 ControlDesc listBoxDesc(int width, int visibleLines, int (*count)(void*),
                         const char* (*name)(void*, int));
@@ -41,6 +42,12 @@ double floatValue(HostControl* control, double otherwise);
 void setIntTripleValue(HostControl* control, const int values[3]);
 // values are left as they were for a null control.
 void intTripleValue(HostControl* control, int values[3]);
+
+// A colour as a "MiniRGBControl" holds it: byte scale whatever the colour's own, each channel
+// truncated, and one outside what the control holds held to 0..255. It comes back in byte scale,
+// the scale it was shown in; a null control answers `otherwise` as it is.
+void setColourValue(HostControl* control, const Color& colour);
+Color colourValue(HostControl* control, const Color& otherwise);
 
 // Texts travel through a buffer of the panel's own, never through a String's storage: at most
 // this many bytes, its NUL included, so a text comes back cut to 255 characters.

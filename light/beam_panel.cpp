@@ -21,17 +21,6 @@ constexpr char itemInfoMissingText[] = "Unable to retrieve LWItemInfo.";
 
 // ---- The fog rows both panels open with --------------------------------------------------------
 
-// The fog colour as "Color:" shows it: byte scale whatever the colour's own, each channel
-// truncated; a channel outside what the control holds is held to 0..255.
-void colourBytes(Color colour, int bytes[3]) {
-    colour.toByte();
-    const float channels[3] = {colour.r, colour.g, colour.b};
-    for (int i = 0; i < 3; ++i) {
-        const float c = channels[i] > 0 ? std::min(channels[i], 255.0f) : 0.0f;  // NaN too
-        bytes[i] = static_cast<int>(c);
-    }
-}
-
 struct FogRows {
     FogRows(const BeamSettings& beam, PanelFuncs* panels)
         : density(beam.densityEnvelope,
@@ -51,9 +40,7 @@ struct FogRows {
         density.ghostControls();
 
         colourField = panel.add(miniRGBControlKind, plainDesc(descRGB), "Color:");
-        int bytes[3];
-        colourBytes(beam.fogColour, bytes);
-        setIntTripleValue(colourField, bytes);
+        setColourValue(colourField, beam.fogColour);
         alignControl(colourField, fieldColumn, 0);
         colour.ghosts(colourField);
         colour.ghostControls();
@@ -65,13 +52,7 @@ struct FogRows {
     void readBack(BeamSettings& beam) const {
         beam.density = static_cast<float>(floatValue(densityField, beam.density));
         beam.densityEnvelope.takeFromButton(densityButton);
-        if (colourField != nullptr) {
-            int bytes[3];
-            colourBytes(beam.fogColour, bytes);
-            intTripleValue(colourField, bytes);
-            beam.fogColour = Color(static_cast<float>(bytes[0]), static_cast<float>(bytes[1]),
-                                   static_cast<float>(bytes[2]), byteScale);
-        }
+        beam.fogColour = colourValue(colourField, beam.fogColour);
         beam.colourEnvelope.takeFromButton(colourButton);
     }
 

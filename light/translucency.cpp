@@ -12,45 +12,31 @@
 #include "library/text.h"
 #include "library/vector.h"
 #include "light/light.h"
+#include "light/translucency.h"
 
 namespace {
-
-constexpr char translucencyDescription[] = "VelaLight Translucency";
 
 constexpr int commentRecord = 256;
 // The two probe points lie this far in front of and behind the surface, along the normal as the
 // host gives it.
 constexpr double surfaceOffset = 0.003;
-// Percent to fraction, in single precision as the suite has it.
-constexpr float percent = 0.01f;
 
 // Set while an evaluate runs, for every Translucency instance of the module: the host's
 // illuminate may shade this surface again, and that nested call must leave its sample alone.
 unsigned char busy = 0;
 
-// ---- Instance record --------------------------------------------------------------------------
-
-class TranslucencyShader {
+// Clears the busy flag on every way out, an exception from a host call included.
+class BusyScope {
 public:
-    explicit TranslucencyShader(GlobalFunc* gf) : translucencyEnvelope(gf), globalFunc(gf) {}
-
-    void copyFrom(const TranslucencyShader& from);
-    void save(const SaveStream* out) const;
-    void load(const LoadStream* in);
-    void newTime(double time);
-    void evaluate(ShadingSample& sample) const;
-
-    float translucency = 50.0f;  // percent of the light behind let through
-    EnvelopeRef translucencyEnvelope;
-    String comment;
-    float currentTranslucency = 0.5f;  // a fraction
-    double currentTime = 0;
-
-private:
-    void light(ShadingSample& sample) const;
-
-    GlobalFunc* const globalFunc;
+    BusyScope() { busy = 1; }
+    ~BusyScope() { busy = 0; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
 };
+
+}  // namespace
+
+// ---- Instance record --------------------------------------------------------------------------
 
 void TranslucencyShader::copyFrom(const TranslucencyShader& from) {
     if (&from == this) return;
@@ -82,6 +68,8 @@ void TranslucencyShader::load(const LoadStream* in) {
 
 // ---- Callbacks and their table ----------------------------------------------------------------
 
+namespace {
+
 using Translucency = ShaderCallbacks<TranslucencyShader>;
 
 // The transparency bit is announced, as the host has always been told, though it is never
@@ -106,6 +94,8 @@ const ShaderHandler translucencyCallbacks = {Translucency::create,
                                              flags,
                                              description};
 
+}  // namespace
+
 // ---- Algorithm: the frame's values --------------------------------------------------------------
 
 void TranslucencyShader::newTime(double time) {
@@ -113,19 +103,10 @@ void TranslucencyShader::newTime(double time) {
     double value[3] = {translucency, 0, 0};
     translucencyEnvelope.evaluate(time, value);
     currentTranslucency = static_cast<float>(value[0]);
-    currentTranslucency = currentTranslucency * percent;
+    currentTranslucency = currentTranslucency * translucencyPercent;
 }
 
 // ---- Algorithm: one sample ----------------------------------------------------------------------
-
-// Clears the busy flag on every way out, an exception from a host call included.
-class BusyScope {
-public:
-    BusyScope() { busy = 1; }
-    ~BusyScope() { busy = 0; }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-};
 
 void TranslucencyShader::evaluate(ShadingSample& sample) const {
     if (busy != 0) return;
@@ -196,16 +177,9 @@ void TranslucencyShader::light(ShadingSample& sample) const {
     sample.luminosity = 1.0;
 }
 
-}  // namespace
-
 // ---- Activation: the only names that leave this file ------------------------------------------
 
 int activateTranslucencyHandler(int version, GlobalFunc* globalFunc, void* local,
                                 void* /*serverData*/) {
     return activateHandler(acceptsFrom(3), version, globalFunc, local, &translucencyCallbacks);
-}
-
-int activateTranslucencyPanel(int version, GlobalFunc* globalFunc, void* instance,
-                              void* /*serverData*/) {
-    return activateInterface(panelRule(), version, globalFunc, instance, nullptr);
 }

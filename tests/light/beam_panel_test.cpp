@@ -348,7 +348,7 @@ TEST_F(BeamShaderPanelTest, WithoutItemInfoThePanelDoesNotOpen) {
     host.globals.setAbsent(itemInfoGlobal);
     void* beam = instanceFrom(shaderBlock(plainFog, "Key"));
     EXPECT_EQ(
-        light.activate(shaderInterfaceClass, "VelaLight_Beam", 2, StandInHost::globalFunc(), beam),
+        module.activate(shaderInterfaceClass, "VelaLight_Beam", 2, StandInHost::globalFunc(), beam),
         activateMissingGlobal);
     ASSERT_EQ(host.messages.messages().size(), 1u);
     EXPECT_EQ(host.messages.messages()[0].kind, "error");

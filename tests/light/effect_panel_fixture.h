@@ -1,4 +1,4 @@
-// An effect's panel opened through the loaded module on an instance the stand-in host made, its
+// An effect's panel opened through its loaded module on an instance the stand-in host made, its
 // user played by a script, and the instance's settings block saved before and after.
 #pragma once
 
@@ -61,8 +61,8 @@ protected:
     // The handler's class and version; the interface's class; the panel's title; the module that
     // serves them.
     EffectPanelFixture(const char* handlerClass, const char* interfaceClass, const char* server,
-                       int version, const char* title, const char* module = "VelaLight")
-        : light(module),
+                       int version, const char* title, const char* moduleName = "VelaLight")
+        : module(moduleName),
           handlerClass(handlerClass),
           interfaceClass(interfaceClass),
           server(server),
@@ -70,7 +70,8 @@ protected:
           title(title) {}
 
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(activateLoadedHandler(light, handlerClass, server, version, table));
+        ASSERT_NO_FATAL_FAILURE(
+            activateLoadedHandler(module, handlerClass, server, version, table));
         const auto take = [&](const auto& slots) {
             calls = {slots.create, slots.destroy, slots.load, slots.save};
         };
@@ -120,7 +121,7 @@ protected:
     // The panel opened on the instance, its user playing these steps (a close among them).
     int openPanel(void* instance, std::vector<PanelStep> steps) {
         host.panels.script.add({title, std::move(steps)});
-        return light.activate(interfaceClass, server, 2, StandInHost::globalFunc(), instance);
+        return module.activate(interfaceClass, server, 2, StandInHost::globalFunc(), instance);
     }
     // A control of the panel opened last, as it was when the panel closed.
     PanelControl& control(const char* label, int nth = 1) {
@@ -149,6 +150,16 @@ protected:
         const PanelControl& c = control(label, nth);
         return c.frame.x + c.labelWidth;
     }
+    // The Help and About row in the bottom margin of a panel of height h, which it keeps.
+    void expectHelpAndAboutRow(int h) {
+        const PanelControl& help = control("Help");
+        const PanelControl& about = control("About");
+        EXPECT_EQ(help.frame.x, 100);
+        EXPECT_EQ(help.frame.y, h - help.hot.height - 11);
+        EXPECT_EQ(about.frame.x, help.hot.width + 115);
+        EXPECT_EQ(about.frame.y, help.frame.y);
+        EXPECT_EQ(panel().height(), h);
+    }
     // The page the Help button asked for, as the launcher's error names it (no shell opens
     // a page that does not exist).
     bool helpAskedFor(const std::string& page) const {
@@ -159,7 +170,7 @@ protected:
     }
 
     StandInHost host;
-    Module light;  // the module loaded, VelaLight unless another is named
+    Module module;
     HandlerTable table{};
     struct {
         void* (*create)();
@@ -190,4 +201,9 @@ inline PanelStep press(const char* label, int nth = 1) {
 inline PanelStep editorAnswers(int answer, std::vector<EnvelopeKey> keys = {}) {
     if (keys.empty()) return PanelStep::editorAnswers(answer);
     return PanelStep::editorAnswers(answer, std::vector<EnvelopeChannel>{keys});
+}
+// The steps, then the close that ends them.
+inline std::vector<PanelStep> thenClosing(std::vector<PanelStep> steps, PanelStep close) {
+    steps.push_back(std::move(close));
+    return steps;
 }

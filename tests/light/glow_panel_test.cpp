@@ -160,7 +160,7 @@ TEST_F(GlowPanelTest, TheTexturesOwnPanelChangesItsNameEvenUnderACancel) {
     host.panels.script.add(
         {glowTitle, {set("Brightness:", 0.1), press("Glow texture..."), PanelStep::cancel()}});
     host.panels.script.add({"Image Map", {set("Image:", "other.tga"), PanelStep::ok()}});
-    EXPECT_EQ(light.activate(shaderInterfaceClass, glowServer, 2, StandInHost::globalFunc(), glow),
+    EXPECT_EQ(module.activate(shaderInterfaceClass, glowServer, 2, StandInHost::globalFunc(), glow),
               activateOK);
     EXPECT_EQ(host.panels.titled("Image Map")->openFlags, std::vector<int>{panelOpenBlocking});
 
@@ -317,7 +317,7 @@ void* countedLookup(const char* name, int use) {
 TEST_F(GlowPanelTest, ThePanelKeepsItsGlobalFuncForTheModule) {
     void* glow = create();
     host.panels.script.add({glowTitle, {PanelStep::cancel()}});
-    EXPECT_EQ(light.activate(shaderInterfaceClass, glowServer, 2, countedLookup, glow), activateOK);
+    EXPECT_EQ(module.activate(shaderInterfaceClass, glowServer, 2, countedLookup, glow), activateOK);
     lookups = 0;
     void* next = create();  // its envelopes and texture reach the host through the module's
     EXPECT_GT(lookups, 0);
@@ -334,7 +334,7 @@ void* withoutEnvelopes(const char* name, int use) {
 TEST_F(GlowPanelTest, APreviewThatCannotBeBuiltEndsTheActivationWithNoPanelLeft) {
     void* glow = instanceWith({.brightness = 0.2f, .red = 9, .comment = "as it was"});
     const Bytes before = savedBytes(glow);
-    EXPECT_EQ(light.activate(shaderInterfaceClass, glowServer, 2, withoutEnvelopes, glow),
+    EXPECT_EQ(module.activate(shaderInterfaceClass, glowServer, 2, withoutEnvelopes, glow),
               activateMissingGlobal);
     ASSERT_EQ(host.panels.panels().size(), 1u);
     EXPECT_TRUE(host.panels.panels().front()->destroyed);

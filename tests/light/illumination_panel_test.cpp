@@ -246,7 +246,7 @@ void* withoutPanels(const char* name, int use) {
 TEST_F(IlluminationPanelTest, ThePanelLooksItsServicesUpThroughTheHandlersLookup) {
     void* illumination = create();
     host.panels.script.add({illuminationTitle, {PanelStep::cancel()}});
-    EXPECT_EQ(light.activate(shaderInterfaceClass, "VelaLight_Illumination", 2, withoutPanels,
+    EXPECT_EQ(module.activate(shaderInterfaceClass, "VelaLight_Illumination", 2, withoutPanels,
                              illumination),
               activateOK);
     EXPECT_EQ(panel().opens, 1);

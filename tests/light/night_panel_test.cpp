@@ -44,10 +44,6 @@ TEST_F(NightPanelTest, OkReadsBackInCreationOrderAndCancelLeavesTheBlockAsItWas)
         editorAnswers(1, {{0, 0.5}}),
         press("E", 2),
     };
-    const auto then = [](std::vector<PanelStep> steps, PanelStep close) {
-        steps.push_back(std::move(close));
-        return steps;
-    };
     struct Case {
         const char* what;
         std::vector<PanelStep> steps;
@@ -55,8 +51,9 @@ TEST_F(NightPanelTest, OkReadsBackInCreationOrderAndCancelLeavesTheBlockAsItWas)
         std::size_t envelopesAfter;
     };
     const Case cases[] = {
-        {"everything changed, then Cancel", then(changeEverything, PanelStep::cancel()), before, 1},
-        {"everything changed, then OK", then(changeEverything, PanelStep::ok()),
+        {"everything changed, then Cancel", thenClosing(changeEverything, PanelStep::cancel()),
+         before, 1},
+        {"everything changed, then OK", thenClosing(changeEverything, PanelStep::ok()),
          joined({{"5 0.25", "1 1"},
                  envelopeLines({{0, 1}, {2, 3}}),
                  envelopeLines({{0, 0.5}}),
@@ -147,13 +144,7 @@ TEST_F(NightPanelTest, FieldsAtOneColumnAndTheButtonsInTheBottomMargin) {
     // H is the height the panel had with the comment its last control, and it keeps it.
     const PanelControl& comment = control("User comment:");
     const int h = comment.frame.y + comment.frame.height + 40;
-    const PanelControl& help = control("Help");
-    const PanelControl& about = control("About");
-    EXPECT_EQ(help.frame.x, 100);
-    EXPECT_EQ(help.frame.y, h - help.hot.height - 11);
-    EXPECT_EQ(about.frame.x, help.hot.width + 115);
-    EXPECT_EQ(about.frame.y, help.frame.y);
-    EXPECT_EQ(panel().height(), h);
+    expectHelpAndAboutRow(h);
     EXPECT_TRUE(helpAskedFor("ref_night.html"));
     destroy(night);
 }
@@ -187,7 +178,7 @@ TEST_F(NightPanelTest, WhenTheHostGivesNoEnvelopeToEditTheClickCountsAsCancelled
 TEST_F(NightPanelTest, AHostWithoutPanelsToGiveLeavesTheInstanceAlone) {
     void* night = instanceWithMultiplierEnvelope();
     host.panels.createAnswersNone = true;
-    EXPECT_EQ(light.activate(imageFilterInterfaceClass, "VelaLight_Night", 2,
+    EXPECT_EQ(module.activate(imageFilterInterfaceClass, "VelaLight_Night", 2,
                              StandInHost::globalFunc(), night),
               activateOK);
     EXPECT_EQ(saved(night), before);

@@ -258,7 +258,7 @@ TEST_F(EdgePanelTest, ThePreviewGivesItsTablesBackThroughTheLookupItTookThemWith
     SecondLookup::held.clear();
     host.panels.script.add({edgeTitle, {PanelStep::drawPanel(), PanelStep::cancel()}});
     EXPECT_EQ(
-        light.activate(shaderInterfaceClass, "VelaMatter_Edge", 2, SecondLookup::globalFunc, edge),
+        module.activate(shaderInterfaceClass, "VelaMatter_Edge", 2, SecondLookup::globalFunc, edge),
         activateOK);
     EXPECT_EQ(SecondLookup::held["LW Item Info"], 0);
     EXPECT_EQ(SecondLookup::held["LW Light Info 2"], 0);
@@ -275,9 +275,9 @@ TEST_F(EdgePanelTest, AHostWithoutAPanelLeavesTheInstanceAsItWas) {
     void* edge = instanceWith(s);
     const Bytes saved = savedBytes(edge);
     host.panels.createAnswersNone = true;
-    EXPECT_EQ(
-        light.activate(shaderInterfaceClass, "VelaMatter_Edge", 2, StandInHost::globalFunc(), edge),
-        activateOK);
+    EXPECT_EQ(module.activate(shaderInterfaceClass, "VelaMatter_Edge", 2, StandInHost::globalFunc(),
+                              edge),
+              activateOK);
     EXPECT_EQ(savedBytes(edge), saved);
     destroy(edge);
     for (const char* name : {"LW Item Info", "LW Light Info 2"}) {

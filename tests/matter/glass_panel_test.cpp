@@ -320,8 +320,8 @@ TEST_F(GlassPanelTest, ThePreviewGivesItsTablesBackThroughTheLookupItTookThemWit
     const ServedScene scene(host, litScene);
     SecondLookup::held.clear();
     host.panels.script.add({glassTitle, {PanelStep::drawPanel(), PanelStep::cancel()}});
-    EXPECT_EQ(light.activate(shaderInterfaceClass, "VelaMatter_Glass", 2, SecondLookup::globalFunc,
-                             glass),
+    EXPECT_EQ(module.activate(shaderInterfaceClass, "VelaMatter_Glass", 2, SecondLookup::globalFunc,
+                              glass),
               activateOK);
     EXPECT_EQ(SecondLookup::held["LW Item Info"], 0);
     EXPECT_EQ(SecondLookup::held["LW Light Info 2"], 0);
@@ -338,8 +338,8 @@ TEST_F(GlassPanelTest, AHostWithoutAPanelLeavesTheInstanceAsItWas) {
     void* glass = instanceWith(s);
     const Bytes saved = savedBytes(glass);
     host.panels.createAnswersNone = true;
-    EXPECT_EQ(light.activate(shaderInterfaceClass, "VelaMatter_Glass", 2, StandInHost::globalFunc(),
-                             glass),
+    EXPECT_EQ(module.activate(shaderInterfaceClass, "VelaMatter_Glass", 2,
+                              StandInHost::globalFunc(), glass),
               activateOK);
     EXPECT_EQ(savedBytes(glass), saved);
     destroy(glass);

@@ -250,8 +250,8 @@ TEST_F(MetalPanelTest, AHostWithoutAPanelLeavesTheInstanceAsItWas) {
     void* metal = instanceWith(s);
     const Bytes saved = savedBytes(metal);
     host.panels.createAnswersNone = true;
-    EXPECT_EQ(light.activate(shaderInterfaceClass, "VelaMatter_Metal", 2, StandInHost::globalFunc(),
-                             metal),
+    EXPECT_EQ(module.activate(shaderInterfaceClass, "VelaMatter_Metal", 2,
+                              StandInHost::globalFunc(), metal),
               activateOK);
     EXPECT_EQ(savedBytes(metal), saved);
     destroy(metal);

@@ -1,0 +1,74 @@
+// What VelaLandscape_Mist's two servers and its one panel share: the instance record both the
+// pixel filter and the shader keep, which the panel edits in place.
+#pragma once
+
+#include "library/color.h"
+#include "library/envelope_ref.h"
+#include "library/host_interface.h"
+#include "library/image_map.h"
+#include "library/pixel_camera.h"
+#include "library/text.h"
+#include "library/vector.h"
+
+constexpr char mistDescription[] = "VelaLandscape Mist";
+
+// ---- Instance record --------------------------------------------------------------------------
+
+class MistEffect {
+public:
+    enum ColourMode : short { solidColour = 0, colourFromImage = 1 };
+    enum Falloff : short { realisticFalloff = 0, linearFalloff = 1, customFalloff = 2 };
+    enum Envelope : int {
+        transparencyEnvelope,
+        colourEnvelope,
+        layeringEnvelope,
+        densityEnvelope,
+        linearEnvelope,
+        customEnvelope,
+        envelopeCount
+    };
+
+    explicit MistEffect(GlobalFunc* gf);
+    MistEffect(const MistEffect&) = delete;
+    MistEffect& operator=(const MistEffect&) = delete;
+
+    void copyFrom(const MistEffect& from);
+    void save(const SaveStream* out) const;
+    void load(const LoadStream* in);
+    void init();
+    void cleanup() { image.clearImages(); }
+    void newTime(double time);
+    // Mists colour (red, green, blue, alpha, 0..1) seen along the unit direction at distance.
+    void apply(const Vector& direction, double colour[4], float distance) const;
+    void evaluate(const PixelSample& pixel) const;
+    void evaluate(ShadingSample& sample) const;
+
+    // Saved settings, in the block's order.
+    float transparency = 0;  // percent
+    short affectAlpha = 1;
+    short colourMode = solidColour;
+    Color colour{200, 200, 200, byteScale};
+    ImageMap image;
+    short layering = 0;
+    float baseline = 0;
+    float height = 10;
+    short falloff = realisticFalloff;
+    float density = 1;
+    float linearStart = 0, linearEnd = 100;
+    float customStart = 0, customMid = 25, customEnd = 100;
+    String comment;
+    EnvelopeRef envelopes[envelopeCount];
+
+    // The frame's values.
+    float currentTransparency = 0;  // 0..1
+    float currentBaseline = 0, currentHeight = 10, currentDensity = 1;
+    float currentLinearStart = 0, currentLinearEnd = 100;
+    float currentCustomStart = 0, currentCustomMid = 25, currentCustomEnd = 100;
+    Color currentColour{0, 0, 0, unitScale};
+    PixelCamera camera;
+
+private:
+    double mistDistance(const Vector& direction, float distance) const;
+    double amount(double m) const;
+    Color mistColour(const Vector& direction) const;
+};
