@@ -168,7 +168,7 @@ void readBack(PanelFuncs* panels, PanelId panel, GlassShader& glass) {
     panelControls(panels, panel, c, glassControls);
     glass.tintActive = shortValue(c[tintActive], glass.tintActive);
     glass.tintSource = shortValue(c[tintSourceChoice], glass.tintSource);
-    colourValue(c[tintColourField], glass.tintColour);
+    glass.tintColour = colourValue(c[tintColourField], glass.tintColour);
     glass.tintEnvelope.takeFromButton(c[tintButton]);
     glass.transparencyBlurActive =
         shortValue(c[transparencyBlurActive], glass.transparencyBlurActive);

@@ -3,7 +3,6 @@
 #include "library/boundary.h"
 #include "library/effect_panel.h"
 #include "library/panel_helpers.h"
-#include "matter/material.h"
 
 void drawIn(HostControl* control, int mode) {
     if (control != nullptr) control->draw(control, mode);
@@ -34,20 +33,6 @@ HostControl* addCheckers(EffectPanel& panel, std::uint8_t value, int x) {
     moveControlTo(checkers, x, 0);
     moveControlBy(checkers, 0, -8);
     return checkers;
-}
-
-void setColourValue(HostControl* field, const Color& colour) {
-    const int rgb[3] = {truncatedChannel(colour.r), truncatedChannel(colour.g),
-                        truncatedChannel(colour.b)};
-    setIntTripleValue(field, rgb);
-}
-
-void colourValue(HostControl* field, Color& colour) {
-    int rgb[3] = {truncatedChannel(colour.r), truncatedChannel(colour.g),
-                  truncatedChannel(colour.b)};
-    intTripleValue(field, rgb);
-    colour = {static_cast<float>(rgb[0]), static_cast<float>(rgb[1]), static_cast<float>(rgb[2]),
-              byteScale};
 }
 
 void initSwatch(PreviewSwatch& swatch, PreviewShadingFunc* shading, PreviewFunc* step,

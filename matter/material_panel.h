@@ -34,10 +34,6 @@ int panelControls(PanelFuncs* panels, PanelId panel, HostControl** controls, int
 // "Checkers" at x, 8 above where the host would put it.
 HostControl* addCheckers(EffectPanel& panel, std::uint8_t value, int x);
 
-// A byte-scale colour in a "MiniRGBControl", each channel truncated to a whole number, and back.
-void setColourValue(HostControl* field, const Color& colour);
-void colourValue(HostControl* field, Color& colour);
-
 // Values narrowed to the instance's types; otherwise for a null control.
 float narrowedValue(HostControl* control, float otherwise);
 std::int16_t shortValue(HostControl* control, std::int16_t otherwise);

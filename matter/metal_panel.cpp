@@ -43,7 +43,7 @@ void readBack(PanelFuncs* panels, PanelId panel, MetalShader& metal) {
     HostControl* c[settingControls] = {};
     panelControls(panels, panel, c, settingControls);
     metal.tintMode = shortValue(c[tint], metal.tintMode);
-    colourValue(c[colour], metal.tintColour);
+    metal.tintColour = colourValue(c[colour], metal.tintColour);
     metal.colourEnvelope.takeFromButton(c[colourButton]);
     metal.blurring = shortValue(c[blurring], metal.blurring);
     metal.spread = narrowedValue(c[spread], metal.spread);
