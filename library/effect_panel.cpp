@@ -6,6 +6,7 @@
 
 #include "library/about_panel.h"
 #include "library/panel_helpers.h"
+#include "library/preview_swatch.h"
 
 std::string panelTitleFor(const char* displayName) {
     return std::string(displayName) + " " + productVersion();
@@ -240,6 +241,13 @@ HostControl* EffectPanel::addComment(const String& comment, int column, int char
     setTextValue(field, comment);
     alignControl(field, column, 0);
     return field;
+}
+
+HostControl* EffectPanel::addSwatch(PreviewSwatch& swatch, const char* label) {
+    constexpr int swatchSize = 75;
+    HostControl* area = swatch.makeControl(label, panels, panel, last, swatchSize, 0, 0);
+    if (area != nullptr) last = area;
+    return area;
 }
 
 int EffectPanel::height() const {
