@@ -245,9 +245,9 @@ HostControl* EffectPanel::addComment(const String& comment, int column, int char
 
 HostControl* EffectPanel::addSwatch(PreviewSwatch& swatch, const char* label) {
     constexpr int swatchSize = 75;
-    HostControl* area = swatch.makeControl(label, panels, panel, last, swatchSize, 0, 0);
-    if (area != nullptr) last = area;
-    return area;
+    return addMade([&](HostControl* previous) {
+        return swatch.makeControl(label, panels, panel, previous, swatchSize, 0, 0);
+    });
 }
 
 int EffectPanel::height() const {

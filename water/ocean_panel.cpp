@@ -26,7 +26,6 @@ constexpr int headingCharacters = 15;
 constexpr int commentCharacters = 50;
 // The host's slider and percent fields take a width; the other range panels' too.
 constexpr int rangeWidth = 25;
-constexpr int previewSize = 75;
 // The preview's mirror: never shown, never read back.
 constexpr int previewReflectivity = 25;
 // The preview runs the sea at this many frames per second of its time.
@@ -252,10 +251,7 @@ void addFlats(EffectPanel& panel, const OceanEffect& ocean, PanelEnvelope& flats
 // The swatch's area and the settings it paints with, beside it; each kept setting as the module
 // holds it.
 void addPreview(EffectPanel& panel, PreviewSwatch& swatch) {
-    HostControl* area = panel.addMade([&](HostControl* previous) {
-        return swatch.makeControl("Preview:", panel.funcs(), panel.id(), previous, previewSize, 0,
-                                  0);
-    });
+    HostControl* area = panel.addSwatch(swatch, "Preview:");
     HostControl* colour = panel.add(miniRGBControlKind, plainDesc(descRGB), "Sample Color:");
     const int rgb[3] = {static_cast<int>(previewColour.r), static_cast<int>(previewColour.g),
                         static_cast<int>(previewColour.b)};
