@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/frame_heap.h"
+#include "bench/ratio_reporter.h"
 #include "host/filter_passes.h"
 #include "host/loader.h"
 #include "host/stand_in_host.h"
@@ -234,6 +235,13 @@ void reportPerPassThrough(benchmark::State& state, double seconds) {
     state.SetLabel(qualityNames[state.range(0)]);
 }
 
+// The yardstick timed as a benchmark of its own, for the ratio of the Fastest quality to it.
+void imagePassThrough(benchmark::State& state) {
+    host();
+    for (auto _ : state) benchmark::DoNotOptimize(runFilter(passThroughHandler(), nullptr));
+}
+BENCHMARK(imagePassThrough)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void glareModule(benchmark::State& state) {
     host();
     const int quality = int(state.range(0));
@@ -279,9 +287,11 @@ BENCHMARK(glareStraightforward)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)
 
 int main(int argc, char** argv) {
     keepFreedFramesInTheHeap();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWithRatios(argc, argv,
+                         {{"imagePassThrough/real_time", "pass-through", "glareModule/0/real_time",
+                           "Glare, Fastest"},
+                          {"glareStraightforward/3/real_time", "plain loops at Better",
+                           "glareModule/3/real_time", "Glare, Better"},
+                          {"glareStraightforward/4/real_time", "plain loops at Best",
+                           "glareModule/4/real_time", "Glare, Best"}});
 }
