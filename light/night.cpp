@@ -1,6 +1,13 @@
 // VelaLight_Night: an image filter that lifts the shadows of a finished frame. Every channel of a
 // pixel gains an amount that grows with the pixel's perceptual brightness and is held softly
 // below the cutoff, so dark parts keep their detail without the frame washing out.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
 #include "library/boundary.h"
 #include "library/color.h"
 #include "library/curves.h"
@@ -23,7 +30,8 @@ constexpr int nightLineLength = 256;
 class NightFilter {
 public:
     explicit NightFilter(GlobalFunc* gf) : globalFunc(gf) {
-        if (gf != nullptr) envelopes = static_cast<EnvelopeFuncs*>(gf(envelopeHandlerGlobal, globalAcquire));
+        if (gf != nullptr)
+            envelopes = static_cast<EnvelopeFuncs*>(gf(envelopeHandlerGlobal, globalAcquire));
     }
     ~NightFilter() {
         dropEnvelope(multiplierEnvelope);
@@ -119,20 +127,153 @@ void NightFilter::loadEnvelope(EnvelopeHandle& envelope, const LoadStream* in) {
 }
 
 // ---- Algorithm: the per-pixel lift ------------------------------------------------------------
+// A pixel's lift is a function of its brightness alone, the decoded channels summed; the bytes
+// come from the channels and that lift. The plain route below computes it as it stands. The fast
+// route takes each channel's unit value and decoded value from tables over the 256 byte values,
+// and brackets the lift instead of computing it: the brightness axis is cut into narrow ranges of
+// float sums, the lift at each range's ends is computed once per frame the range is met in, and
+// a pixel whose bytes are the same at both ends of its bracket gets them without a power or an
+// exponential. Only the few pixels whose bracket straddles a byte step take the plain route, so
+// the bytes are the plain route's bytes for every input.
+
+// The lift of a pixel of brightness sum (the decoded channels summed) at multiplier m and
+// cutoff k.
+float liftAt(float sum, float m, float k) {
+    const double s = gammaEncode(&sum) * m;
+    return static_cast<float>(softLimit(s, k));
+}
+
+// The unit channels lifted, held to the unit range and brought back to bytes.
+void liftedBytes(Color c, float lift, unsigned char out[3]) {
+    c += lift;
+    c.clamp().toByte();
+    out[0] = static_cast<unsigned char>(c.r);
+    out[1] = static_cast<unsigned char>(c.g);
+    out[2] = static_cast<unsigned char>(c.b);
+}
+
+// The plain route: every step for every pixel.
+void liftPlainly(const unsigned char in[3], unsigned char out[3], float m, float k) {
+    Color c(in[0], in[1], in[2], byteScale);
+    c.toUnit();
+    const double s = gammaBrightness(&c) * m;
+    liftedBytes(c, static_cast<float>(softLimit(s, k)), out);
+}
+
+// Each byte value in the unit range, and decoded, as the plain route computes them. The gamma is
+// the module's for as long as it is loaded, so the tables are made once.
+struct ChannelTables {
+    float unit[256];
+    double decoded[256];
+};
+
+const ChannelTables& channelTables() {
+    static const ChannelTables tables = [] {
+        ChannelTables t{};
+        for (int v = 0; v < 256; ++v) {
+            Color c(static_cast<float>(v), 0, 0, byteScale);
+            t.unit[v] = c.toUnit().r;
+            t.decoded[v] = gammaDecode(&t.unit[v]);
+        }
+        return t;
+    }();
+    return tables;
+}
+
+// The lift for every brightness in one range of float sums lies between lo and hi. A range whose
+// ends have no finite lift gets the bracket from +infinity to -infinity, whose ends never give the
+// same bytes, so its pixels take the plain route.
+struct LiftBracket {
+    float lo;
+    float hi;
+};
+
+class LiftBrackets {
+public:
+    // A range is 2^rangeBits neighbouring floats wide, about 0.1 % of its sums; the ranges cover
+    // the sums below 4, which every gamma above 0 keeps to (three channels of at most 1 each).
+    static constexpr int rangeBits = 13;
+    static constexpr std::uint32_t coveredBits = 0x40800000u;  // the float 4
+
+    LiftBrackets(float m, float k) : m(m), k(k), ranges((coveredBits >> rangeBits) + 1) {
+        // Bound on how far a computed lift strays from the exact curve, which rises or falls
+        // steadily with the sum: far above the few units in the last place of the power, the
+        // exponential and the roundings that make the lift, all of them below k 2^-48.
+        slack = std::ldexp(double(std::abs(k)), -40);
+    }
+
+    // The bracket of the range sum lies in, made when first asked for; null when sum is outside
+    // the covered sums (0, the unordered sums and those of 4 or more).
+    const LiftBracket* bracketOf(float sum) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &sum, sizeof bits);
+        if (bits == 0 || bits >= coveredBits) return nullptr;
+        Range& range = ranges[bits >> rangeBits];
+        if (!range.made) {
+            range.bracket = make(bits >> rangeBits);
+            range.made = true;
+        }
+        return &range.bracket;
+    }
+
+private:
+    struct Range {
+        LiftBracket bracket{};
+        bool made = false;
+    };
+
+    static float floatOf(std::uint32_t bits) {
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        return f;
+    }
+
+    // The exact curve is monotonic in the sum for any gamma, multiplier and cutoff, so between the
+    // range's ends it stays between their lifts; the computed lift strays from it by less than the
+    // slack, and rounding to float keeps the order.
+    LiftBracket make(std::uint32_t index) const {
+        const std::uint32_t first = index << rangeBits;
+        const float a = floatOf(first == 0 ? 1 : first);  // the sum 0 itself is not in the range
+        const float b = floatOf(first + ((1u << rangeBits) - 1));
+        const double liftA = softLimit(gammaEncode(&a) * m, k);
+        const double liftB = softLimit(gammaEncode(&b) * m, k);
+        if (!std::isfinite(liftA) || !std::isfinite(liftB)) return {infinity, -infinity};
+        return {static_cast<float>(std::min(liftA, liftB) - 3 * slack),
+                static_cast<float>(std::max(liftA, liftB) + 3 * slack)};
+    }
+
+    static constexpr float infinity = std::numeric_limits<float>::infinity();
+
+    const float m;
+    const float k;
+    double slack = 0;
+    std::vector<Range> ranges;
+};
 
 void NightFilter::process(const FilterFrame& frame) const {
     const float m = valueAt(multiplierEnvelope, multiplier, frame.time);
     const float k = valueAt(cutoffEnvelope, cutoff, frame.time);
-    mapEveryPixel(frame, [m, k](const unsigned char in[3], unsigned char out[3]) {
-        Color c(in[0], in[1], in[2], byteScale);
-        c.toUnit();
-        const double s = gammaBrightness(&c) * m;
-        const auto lift = static_cast<float>(softLimit(s, k));
-        c += lift;
-        c.clamp().toByte();
-        out[0] = static_cast<unsigned char>(c.r);
-        out[1] = static_cast<unsigned char>(c.g);
-        out[2] = static_cast<unsigned char>(c.b);
+    if (!std::isfinite(m) || !std::isfinite(k)) {
+        mapEveryPixel(frame, [m, k](const unsigned char in[3], unsigned char out[3]) {
+            liftPlainly(in, out, m, k);
+        });
+        return;
+    }
+    const ChannelTables& tables = channelTables();
+    LiftBrackets brackets(m, k);
+    mapEveryPixel(frame, [&](const unsigned char in[3], unsigned char out[3]) {
+        const Color c(tables.unit[in[0]], tables.unit[in[1]], tables.unit[in[2]], unitScale);
+        // Summed in the order gammaBrightness sums them, each partial sum a float.
+        float sum = static_cast<float>(tables.decoded[in[1]]);
+        sum = static_cast<float>(sum + tables.decoded[in[0]]);
+        sum = static_cast<float>(sum + tables.decoded[in[2]]);
+        if (const LiftBracket* bracket = brackets.bracketOf(sum)) {
+            unsigned char high[3];
+            liftedBytes(c, bracket->lo, out);
+            liftedBytes(c, bracket->hi, high);
+            if (out[0] == high[0] && out[1] == high[1] && out[2] == high[2]) return;
+        }
+        liftedBytes(c, liftAt(sum, m, k), out);
     });
 }
 
@@ -140,7 +281,9 @@ void NightFilter::process(const FilterFrame& frame) const {
 
 using Night = ImageFilterCallbacks<NightFilter>;
 
-const char* description(void*) { return nightDescription; }
+const char* description(void*) {
+    return nightDescription;
+}
 
 const ImageFilterHandler nightCallbacks = {Night::create, Night::destroy, Night::copy,
                                            Night::load,   Night::save,    Night::process,
