@@ -98,14 +98,9 @@ BENCHMARK(demoWithLandscape)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("twentyNoiseCalls", "20 noise calls", "evaluateEveryTerm",
-                        "one evaluate of every term", "ns");
-    reporter.printRatio("demoWithoutLandscape", "render without the shader", "demoWithLandscape",
-                        "render with the shader");
-    benchmark::Shutdown();
-    return 0;
+    return runWithRatios(argc, argv,
+                         {{"twentyNoiseCalls", "20 noise calls", "evaluateEveryTerm",
+                           "one evaluate of every term", "ns"},
+                          {"demoWithoutLandscape", "render without the shader", "demoWithLandscape",
+                           "render with the shader"}});
 }

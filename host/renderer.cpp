@@ -227,7 +227,7 @@ FrameBuffers Renderer::renderFrame(int frame) {
     FrameBuffers buffers(scene_.width, scene_.height, scene_.depthBackground);
     for (int y = 0; y < scene_.height; ++y) {
         for (int x = 0; x < scene_.width; ++x) {
-            context = {x, y, 0};
+            context = {x, y, 0, 0};
             const Ray ray = cameraRay(x, y);
             std::uint8_t* pixel = buffers.pixel(x, y);
             const std::optional<Hit> hit = nearest(ray, true);
@@ -562,8 +562,12 @@ double Renderer::shade(const Ray& ray, ShadingSample& out) {
     if (!hit) return -1;
     const Context caller = context;
     ++context.depth;
+    ++context.shadeNesting;
+    log_.deepestShadeNesting = std::max(log_.deepestShadeNesting, context.shadeNesting);
+    const int surface = tracer.objects()[hit->object].item->object.surface;
+    if (keepingShades) log_.shades.push_back({scene_.surfaces[surface].name, context.shadeNesting});
     fillSample(*hit, ray, out);
-    runShaders(tracer.objects()[hit->object].item->object.surface, out);
+    runShaders(surface, out);
     context = caller;
     return hit->distance;
 }

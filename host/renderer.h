@@ -41,6 +41,13 @@ struct TraceCall {
     int depth = 0;
 };
 
+// A surface the shade function shaded, and how many shade calls it lies inside: 1 for a
+// probe's surface, 2 for a surface shaded by a probe started inside a probe.
+struct ShadeCall {
+    std::string surface;
+    int nesting = 0;
+};
+
 // What a render saw that a test or the user should know.
 struct RenderLog {
     // Host-side faults: a field a shader changed without announcing it, a filter pass's errors.
@@ -53,6 +60,11 @@ struct RenderLog {
     // Calls of trace, cast and shade that made no ray: a direction of no length or not finite,
     // or a start that is not finite.
     std::uint64_t refusedRays = 0;
+    // The deepest nesting of shade calls within any one sample of the frame: 1 when shaders
+    // probe, more when a probe starts inside another.
+    int deepestShadeNesting = 0;
+    // Every surface the shade function shaded, in order, once keepShadeLog has been asked for.
+    std::vector<ShadeCall> shades;
 };
 
 class Renderer {
@@ -70,6 +82,8 @@ public:
     // From now on the log keeps every trace call a shader makes (a test's small scenes; a full
     // frame makes hundreds of thousands).
     void keepTraceLog() { keepingTraces = true; }
+    // From now on the log keeps every surface the shade function shades.
+    void keepShadeLog() { keepingShades = true; }
 
     const Scene& scene() const { return scene_; }
     const RenderLog& log() const { return log_; }
@@ -84,7 +98,8 @@ private:
     };
     struct Context {
         int pixelX = 0, pixelY = 0;
-        int depth = 0;  // rays between the camera and the sample being shaded
+        int depth = 0;         // rays between the camera and the sample being shaded
+        int shadeNesting = 0;  // of those, the shade calls
     };
     struct Camera {
         Vector position;
@@ -160,5 +175,6 @@ private:
     Context context;
     double time = 0;
     bool keepingTraces = false;
+    bool keepingShades = false;
     RenderLog log_;
 };

@@ -56,8 +56,8 @@ int activateInterface(const PanelRule& rule, int version, GlobalFunc* globalFunc
             }
             return static_cast<int>(activateMissingGlobal);
         }
-        if (body != nullptr) body(panels, messages, instance);
-        return static_cast<int>(activateOK);
+        if (body == nullptr || instance == nullptr) return static_cast<int>(activateOK);
+        return body(lookup, panels, messages, instance);
     });
 }
 

@@ -80,8 +80,11 @@ int activateHandler(const HandlerRule& rule, int version, GlobalFunc* globalFunc
 
 // ---- Interface activation ---------------------------------------------------------------------
 
-// Builds, opens and reads back one effect panel; the frame has checked the globals it needs.
-using PanelBody = void(PanelFuncs* panels, MessageFuncs* messages, void* instance);
+// Builds, opens and reads back one effect panel on a non-null instance; the frame has checked the
+// globals it needs, through globalFunc. Answers the activation's result: activateOK after OK and
+// Cancel alike, activateMissingGlobal when a global of the panel's own is missing.
+using PanelBody = int(GlobalFunc* globalFunc, PanelFuncs* panels, MessageFuncs* messages,
+                      void* instance);
 
 class PanelRule {
 public:
@@ -117,7 +120,8 @@ constexpr char panelServicesErrorHint[] = "     please add plugin lwpanels.p";
 constexpr char panelServicesShortErrorText[] = "Unable to activate LWPanelServices";
 constexpr char panelServicesShortErrorHint[] = "Please add plug-in LWPanels.p";
 
-// A panel the effect has not got yet is null: the checks run and nothing opens.
+// A panel the effect has not got yet is null: the checks run and nothing opens. So does every
+// panel for a null instance, which has nothing to edit.
 int activateInterface(const PanelRule& rule, int version, GlobalFunc* globalFunc, void* instance,
                       PanelBody* body) noexcept;
 

@@ -3,9 +3,12 @@
 // blocks, the fog they weight their light by.
 #pragma once
 
+#include <vector>
+
 #include "library/color.h"
 #include "library/envelope_ref.h"
 #include "library/settings_io.h"
+#include "library/text.h"
 
 constexpr char beamDescription[] = "VelaLight Beam";
 
@@ -14,6 +17,33 @@ constexpr int beamLineLength = 512;
 
 // The description slot of both Beam servers.
 const char* beamDescLine(void* instance);
+
+// ---- Settings: what the two instances keep and their panels edit ------------------------------
+
+// The fog both effects weight their light by, and the comment.
+struct BeamSettings {
+    explicit BeamSettings(GlobalFunc* gf) : densityEnvelope(gf), colourEnvelope(gf) {}
+
+    float density = 1.0f;
+    Color fogColour{255, 255, 255, byteScale};
+    EnvelopeRef densityEnvelope;
+    EnvelopeRef colourEnvelope;  // three channels, 0 to 255
+    String comment;
+};
+
+struct BeamFilterSettings : BeamSettings {
+    using BeamSettings::BeamSettings;
+    std::vector<String> selectedLights;  // in the user's order; names may repeat
+};
+
+struct BeamShaderSettings : BeamSettings {
+    using BeamSettings::BeamSettings;
+    String lightName;  // all or part of the name of the light whose colour the beam takes
+};
+
+// The settings of the instance the host hands each panel.
+BeamFilterSettings& beamFilterSettings(void* instance);
+BeamShaderSettings& beamShaderSettings(void* instance);
 
 // ---- The fog line: "density red green blue scale  density-envelope colour-envelope" ----------
 

@@ -34,7 +34,8 @@ constexpr std::size_t mostLights = 65535;
 
 // ---- Instance record --------------------------------------------------------------------------
 
-class BeamFilter {
+// The settings, then what each frame finds and works with.
+class BeamFilter : public BeamFilterSettings {
 public:
     explicit BeamFilter(GlobalFunc* gf);
     ~BeamFilter();
@@ -46,13 +47,6 @@ public:
     void load(const LoadStream* in);
     void newTime(double time);
     void evaluate(const PixelSample& sample) const;
-
-    float density = 1.0f;
-    Color fogColour{255, 255, 255, byteScale};
-    EnvelopeRef densityEnvelope;
-    EnvelopeRef colourEnvelope;  // three channels, 0 to 255
-    String comment;
-    std::vector<String> selectedLights;  // in the user's order; names may repeat
 
 private:
     void pruneSelection();
@@ -76,7 +70,7 @@ private:
     PixelCamera camera;
 };
 
-BeamFilter::BeamFilter(GlobalFunc* gf) : densityEnvelope(gf), colourEnvelope(gf), globalFunc(gf) {
+BeamFilter::BeamFilter(GlobalFunc* gf) : BeamFilterSettings(gf), globalFunc(gf) {
     // Nothing that can throw follows, so the destructor always gives these back.
     itemInfo = static_cast<const LWItemInfo*>(gf(itemInfoGlobal, globalAcquire));
     lightInfo = static_cast<const LightInfoFuncs*>(gf(lightInfo2Global, globalAcquire));
@@ -269,15 +263,11 @@ Color BeamFilter::lightScatter(ItemId light, const Vector& d, float t) const {
 
 }  // namespace
 
+BeamFilterSettings& beamFilterSettings(void* instance) { return Beam::of(instance); }
+
 // ---- Activation: the only names that leave this file ------------------------------------------
 
 int activateBeamFilterHandler(int version, GlobalFunc* globalFunc, void* local,
                               void* /*serverData*/) {
     return activateHandler(acceptsExactly(3), version, globalFunc, local, &beamFilterCallbacks);
-}
-
-int activateBeamFilterPanel(int version, GlobalFunc* globalFunc, void* instance,
-                            void* /*serverData*/) {
-    return activateInterface(panelRule().sayingShortServicesError(), version, globalFunc, instance,
-                             nullptr);
 }

@@ -30,9 +30,10 @@ constexpr double perThickness = 0.004;
 
 // ---- Instance record --------------------------------------------------------------------------
 
-class BeamShader {
+// The settings, then what each new-time finds for the samples of its frame.
+class BeamShader : public BeamShaderSettings {
 public:
-    explicit BeamShader(GlobalFunc* gf) : densityEnvelope(gf), colourEnvelope(gf), globalFunc(gf) {}
+    explicit BeamShader(GlobalFunc* gf) : BeamShaderSettings(gf), globalFunc(gf) {}
 
     void copyFrom(const BeamShader& from);
     void save(const SaveStream* out) const;
@@ -40,12 +41,6 @@ public:
     void newTime(double time);
     void evaluate(ShadingSample& sample) const;
 
-    float density = 1.0f;
-    Color fogColour{255, 255, 255, byteScale};
-    EnvelopeRef densityEnvelope;
-    EnvelopeRef colourEnvelope;  // three channels, 0 to 255
-    String comment;
-    String lightName;  // all or part of the name of the light whose colour the beam takes
     Color currentFogColour{0, 0, 0, unitScale};
     Color lightColour{0, 0, 0, unitScale};  // found anew at every new-time, else kept
     float currentDensity = 0;
@@ -165,15 +160,11 @@ void BeamShader::evaluate(ShadingSample& sample) const {
 
 }  // namespace
 
+BeamShaderSettings& beamShaderSettings(void* instance) { return Beam::of(instance); }
+
 // ---- Activation: the only names that leave this file ------------------------------------------
 
 int activateBeamShaderHandler(int version, GlobalFunc* globalFunc, void* local,
                               void* /*serverData*/) {
     return activateHandler(acceptsExactly(3), version, globalFunc, local, &beamShaderCallbacks);
-}
-
-int activateBeamShaderPanel(int version, GlobalFunc* globalFunc, void* instance,
-                            void* /*serverData*/) {
-    return activateInterface(panelRule().sayingShortServicesError(), version, globalFunc, instance,
-                             nullptr);
 }

@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include "light/glare.h"
+
 #include "library/boundary.h"
 #include "library/color.h"
 #include "library/curves.h"
@@ -25,7 +27,6 @@
 
 namespace {
 
-constexpr char glareDescription[] = "VelaLight Glare";
 constexpr char raysImageInvalidText[] = "[Glare] Rays image invalid.";
 constexpr char nothingToGlareText[] = "[Glare] Nothing to glare.";
 
@@ -226,14 +227,11 @@ float falloffWeight(int d2, float spread) {
 
 // ---- Instance record --------------------------------------------------------------------------
 
-class GlareFilter {
+// The settings, then what one frame works with.
+class GlareFilter : public GlareSettings {
 public:
     explicit GlareFilter(GlobalFunc* globalFunc)
-        : spreadEnvelope(globalFunc),
-          scaleEnvelope(globalFunc),
-          contrastEnvelope(globalFunc),
-          raysImage(globalFunc),
-          globalFunc(globalFunc) {}
+        : GlareSettings(globalFunc), globalFunc(globalFunc) {}
 
     void copyFrom(const GlareFilter& other);
     void save(const SaveStream* out) const;
@@ -255,20 +253,6 @@ private:
         return specifiedSurfaces != 0 ? static_cast<float>(image.special[p]) * byteToUnit : 1.0f;
     }
 
-    std::uint16_t quality = 2;
-    std::uint16_t streaks = 0;
-    std::uint16_t specifiedSurfaces = 0;
-    std::uint16_t overlayOnly = 0;
-    float spreadSetting = 1.0f;
-    // Kept, saved and edited with the streak settings; no rendering step reads it.
-    float scale = 1.0f;
-    float contrast = 0.75f;
-    EnvelopeRef spreadEnvelope;
-    EnvelopeRef scaleEnvelope;
-    EnvelopeRef contrastEnvelope;
-    String comment;
-    // Only its image name is a setting of this filter.
-    ImageMap raysImage;
     float currentSpread = 1.0f;
     float currentContrast = 0.75f;
     GlobalFunc* globalFunc;
@@ -525,12 +509,10 @@ const ImageFilterHandler glareCallbacks{Glare::create, Glare::destroy, Glare::co
 
 }  // namespace
 
+GlareSettings& glareSettings(void* instance) { return Glare::of(instance); }
+
 // ---- Activation: the only names that leave this file ------------------------------------------
 
 int activateGlareHandler(int version, GlobalFunc* globalFunc, void* local, void* /*serverData*/) {
     return activateHandler(acceptsExactly(2), version, globalFunc, local, &glareCallbacks);
-}
-
-int activateGlarePanel(int version, GlobalFunc* globalFunc, void* instance, void* /*serverData*/) {
-    return activateInterface(panelRule(), version, globalFunc, instance, nullptr);
 }

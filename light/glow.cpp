@@ -9,6 +9,7 @@
 #include "library/image_map.h"
 #include "library/instance_callbacks.h"
 #include "library/module_frame.h"
+#include "library/preview_swatch.h"
 #include "library/settings_io.h"
 #include "library/text.h"
 #include "light/light.h"
@@ -145,17 +146,20 @@ void GlowShader::newTime(double time) {
     } else {
         for (int i = 0; i < 3; ++i) currentColour[i] = glowColour[i] * byteToUnit;
     }
-    texture.newTime(time);
+    // A swatch paints the panel's own instance, away from any render: the texture keeps its
+    // render's time and frame size.
+    if (!previewDrawing()) texture.newTime(time);
 }
 
 // ---- Algorithm: one sample ----------------------------------------------------------------------
 
-// Nothing is clamped: where the texture's falloff takes its opacity below 0 the glow darkens.
+// Nothing is clamped: where the texture's falloff takes its opacity below 0 the glow darkens. A
+// swatch shows the glow without its texture, which is not timed for it.
 void GlowShader::evaluate(ShadingSample& sample) const {
     float b = currentBrightness;
     int width = 0, height = 0;
     texture.imageSize(&width, &height);
-    if (width > 0 && height > 0) {
+    if (width > 0 && height > 0 && !previewDrawing()) {
         float opacity = 1;
         Color t = texture.evaluate(sample.worldPosition, &opacity, sample.worldNormal,
                                    sample.pixelX, sample.pixelY, sample.spotSize);

@@ -15,13 +15,10 @@
 #include "library/small_math.h"
 #include "library/text.h"
 #include "library/vector.h"
+#include "light/illumination.h"
 #include "light/light.h"
 
 namespace {
-
-constexpr char illuminationDescription[] = "VelaLight Illumination";
-
-enum Falloff : std::uint16_t { falloffNone = 0, falloffRealistic = 1, falloffLinear = 2 };
 
 constexpr int commentRecord = 512;
 // The probe points lie this far out along the normal as the host gives it.
@@ -35,7 +32,8 @@ constexpr double biasInset = 1e-6;
 
 // ---- Instance record --------------------------------------------------------------------------
 
-class IlluminationShader {
+// The settings, then the host tables it lights with and the values of the current frame.
+class IlluminationShader : public IlluminationSettings {
 public:
     explicit IlluminationShader(GlobalFunc* gf);
     IlluminationShader(const IlluminationShader&) = delete;
@@ -46,18 +44,6 @@ public:
     void load(const LoadStream* in);
     void newTime(double time);
     void evaluate(ShadingSample& sample) const;
-
-    float brightness = 1.0f;
-    std::uint16_t falloff = falloffNone;  // any value above 2 is "Custom"
-    float linearStart = 0.0f;
-    float linearEnd = 100.0f;
-    float customStart = 0.0f;
-    float customMiddle = 2.0f;
-    float customEnd = 100.0f;
-    EnvelopeRef brightnessEnvelope;  // one channel
-    EnvelopeRef linearEnvelope;      // start, end
-    EnvelopeRef customEnvelope;      // start, middle, end
-    String comment;
 
 private:
     double falloffFactor(float d) const;
@@ -77,9 +63,7 @@ private:
 };
 
 IlluminationShader::IlluminationShader(GlobalFunc* gf)
-    : brightnessEnvelope(gf),
-      linearEnvelope(gf),
-      customEnvelope(gf),
+    : IlluminationSettings(gf),
       globalFunc(gf),
       lightInfo(gf, lightInfoGlobal),
       itemInfo(gf, itemInfoGlobal) {}
@@ -270,15 +254,11 @@ void IlluminationShader::evaluate(ShadingSample& sample) const {
 
 }  // namespace
 
+IlluminationSettings& illuminationSettings(void* instance) { return Illumination::of(instance); }
+
 // ---- Activation: the only names that leave this file ------------------------------------------
 
 int activateIlluminationHandler(int version, GlobalFunc* globalFunc, void* local,
                                 void* /*serverData*/) {
     return activateHandler(acceptsExactly(2), version, globalFunc, local, &illuminationCallbacks);
-}
-
-int activateIlluminationPanel(int version, GlobalFunc* globalFunc, void* instance,
-                              void* /*serverData*/) {
-    return activateInterface(panelRule().lookingUpThroughModule(), version, globalFunc, instance,
-                             nullptr);
 }

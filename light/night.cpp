@@ -1,6 +1,8 @@
 // VelaLight_Night: an image filter that lifts the shadows of a finished frame. Every channel of a
 // pixel gains an amount that grows with the pixel's perceptual brightness and is held softly
 // below the cutoff, so dark parts keep their detail without the frame washing out.
+#include "light/night.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -15,64 +17,25 @@
 #include "library/module_frame.h"
 #include "library/scene_helpers.h"
 #include "library/settings_io.h"
-#include "library/text.h"
+#include "library/working_envelope.h"
 #include "light/light.h"
 
 namespace {
-
-constexpr char nightDescription[] = "VelaLight Night";
 constexpr int nightLineLength = 256;
+}  // namespace
 
 // ---- Instance record --------------------------------------------------------------------------
 
-// The envelopes are the host's raw handles; 0 means the setting is constant. Without the host's
-// "EnvelopeHandler" the instance has no envelopes and every envelope operation does nothing.
-class NightFilter {
-public:
-    explicit NightFilter(GlobalFunc* gf) : globalFunc(gf) {
-        if (gf != nullptr)
-            envelopes = static_cast<EnvelopeFuncs*>(gf(envelopeHandlerGlobal, globalAcquire));
-    }
-    ~NightFilter() {
-        dropEnvelope(multiplierEnvelope);
-        dropEnvelope(cutoffEnvelope);
-        // Released only when acquired, through the lookup that acquired it.
-        if (envelopes != nullptr) globalFunc(envelopeHandlerGlobal, globalRelease);
-    }
-    NightFilter(const NightFilter&) = delete;
-    NightFilter& operator=(const NightFilter&) = delete;
-
-    void copyFrom(const NightFilter& from);
-    void save(const SaveStream* out) const;
-    void load(const LoadStream* in);
-    void process(const FilterFrame& frame) const;
-
-    float multiplier = 3.0f;  // scales the brightness before the soft limit
-    float cutoff = 0.03f;     // the most a channel gains, in the unit range
-    EnvelopeHandle multiplierEnvelope = nullptr;
-    EnvelopeHandle cutoffEnvelope = nullptr;
-    EnvelopeFuncs* envelopes = nullptr;
-    String comment;
-
-private:
-    void dropEnvelope(EnvelopeHandle& envelope);
-    void copyEnvelope(EnvelopeHandle from, EnvelopeHandle& to);
-    void loadEnvelope(EnvelopeHandle& envelope, const LoadStream* in);
-    float valueAt(EnvelopeHandle envelope, float constant, double time) const;
-
-    GlobalFunc* const globalFunc;
-};
-
-void NightFilter::dropEnvelope(EnvelopeHandle& envelope) {
-    if (envelope != nullptr && envelopes != nullptr) envelopes->destroy(envelope);
-    envelope = nullptr;
+NightFilter::NightFilter(GlobalFunc* gf) : globalFunc(gf) {
+    if (gf != nullptr)
+        envelopes = static_cast<EnvelopeFuncs*>(gf(envelopeHandlerGlobal, globalAcquire));
 }
 
-void NightFilter::copyEnvelope(EnvelopeHandle from, EnvelopeHandle& to) {
-    if (from == nullptr) return dropEnvelope(to);
-    if (envelopes == nullptr) return;
-    if (to == nullptr) to = envelopes->create(0);
-    if (to != nullptr) envelopes->copy(from, to);
+NightFilter::~NightFilter() {
+    destroyEnvelope(envelopes, multiplierEnvelope);
+    destroyEnvelope(envelopes, cutoffEnvelope);
+    // Released only when acquired, through the lookup that acquired it.
+    if (envelopes != nullptr) globalFunc(envelopeHandlerGlobal, globalRelease);
 }
 
 void NightFilter::copyFrom(const NightFilter& from) {
@@ -80,8 +43,8 @@ void NightFilter::copyFrom(const NightFilter& from) {
     multiplier = from.multiplier;
     cutoff = from.cutoff;
     comment = from.comment;
-    copyEnvelope(from.multiplierEnvelope, multiplierEnvelope);
-    copyEnvelope(from.cutoffEnvelope, cutoffEnvelope);
+    copyEnvelope(envelopes, from.multiplierEnvelope, multiplierEnvelope);
+    copyEnvelope(envelopes, from.cutoffEnvelope, cutoffEnvelope);
 }
 
 float NightFilter::valueAt(EnvelopeHandle envelope, float constant, double time) const {
@@ -136,6 +99,7 @@ void NightFilter::loadEnvelope(EnvelopeHandle& envelope, const LoadStream* in) {
 // exponential. Only the few pixels whose bracket straddles a byte step take the plain route, so
 // the bytes are the plain route's bytes for every input.
 
+namespace {
 // The lift of a pixel of brightness sum (the decoded channels summed) at multiplier m and
 // cutoff k.
 float liftAt(float sum, float m, float k) {
@@ -250,6 +214,8 @@ private:
     std::vector<Range> ranges;
 };
 
+}  // namespace
+
 void NightFilter::process(const FilterFrame& frame) const {
     const float m = valueAt(multiplierEnvelope, multiplier, frame.time);
     const float k = valueAt(cutoffEnvelope, cutoff, frame.time);
@@ -279,6 +245,7 @@ void NightFilter::process(const FilterFrame& frame) const {
 
 // ---- Callbacks and their table ----------------------------------------------------------------
 
+namespace {
 using Night = ImageFilterCallbacks<NightFilter>;
 
 const char* description(void*) {
@@ -295,8 +262,4 @@ const ImageFilterHandler nightCallbacks = {Night::create, Night::destroy, Night:
 
 int activateNightHandler(int version, GlobalFunc* globalFunc, void* local, void* /*serverData*/) {
     return activateHandler(acceptsExactly(2), version, globalFunc, local, &nightCallbacks);
-}
-
-int activateNightPanel(int version, GlobalFunc* globalFunc, void* instance, void* /*serverData*/) {
-    return activateInterface(panelRule(), version, globalFunc, instance, nullptr);
 }

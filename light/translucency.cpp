@@ -7,6 +7,7 @@
 #include "library/envelope_ref.h"
 #include "library/instance_callbacks.h"
 #include "library/module_frame.h"
+#include "library/preview_swatch.h"
 #include "library/settings_io.h"
 #include "library/text.h"
 #include "library/vector.h"
@@ -133,6 +134,8 @@ void TranslucencyShader::evaluate(ShadingSample& sample) const {
 }
 
 void TranslucencyShader::light(ShadingSample& sample) const {
+    // A swatch lights its sphere with one fixed light: the scene's first light stands for it.
+    const bool preview = previewDrawing();
     if (currentTranslucency == 0.0f) return;
     const auto* itemInfo =
         static_cast<const LWItemInfo*>(globalFunc(itemInfo2Global, globalTransient));
@@ -163,7 +166,7 @@ void TranslucencyShader::light(ShadingSample& sample) const {
         direction[0] = direction[1] = direction[2] = 0;
         sample.illuminate(light, back, direction, backColour);
         const int lightFlags = lightInfo->flags(light);
-        next = itemInfo->next(light);
+        next = preview ? nullptr : itemInfo->next(light);
 
         if ((lightFlags & lightSkippedByDiffuse) != 0) continue;
         Vector towards(-direction[0], -direction[1], -direction[2]);

@@ -103,10 +103,15 @@ HashTerms hashTerms(double a, double b, double c, float u) {
     return {spread(drawFor(a)), spread(drawFor(b)), spread(drawFor(c)), spread(drawFor(u))};
 }
 
-double hashFromTerms(const HashTerms& t, float v) {
+// The value from the terms of a, b, c, u and v.
+double hashFromTerms(const HashTerms& t, double vTerm) {
     // Summed in this order: another order rounds differently and picks another seed.
-    const double s = spread(drawFor(v)) + t.u + t.c + t.b + t.a;
+    const double s = vTerm + t.u + t.c + t.b + t.a;
     return spread(drawFor(s));
+}
+
+double hashFromTerms(const HashTerms& t, float v) {
+    return hashFromTerms(t, spread(drawFor(v)));
 }
 
 bool allFinite(double a, double b, double c, float u) {
@@ -183,5 +188,25 @@ Vector hashNoiseVector(Vector p, float u) {
     const double x = hashFromTerms(terms, 1.0f);
     const double y = hashFromTerms(terms, 2.0f);
     const double z = hashFromTerms(terms, 3.0f);
+    return {x, y, z};
+}
+
+HashNoiseBundle::HashNoiseBundle(const Vector& p)
+    : finite(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) {
+    if (!finite) return;
+    a = spread(drawFor(p.x));
+    b = spread(drawFor(p.y));
+    c = spread(drawFor(p.z));
+}
+
+Vector HashNoiseBundle::at(float u) const {
+    if (!finite || !std::isfinite(u)) return {};
+    // Every draw is seeded afresh, so these never change: drawn at the first bundle.
+    static const double componentTerm[3] = {spread(drawFor(1.0f)), spread(drawFor(2.0f)),
+                                            spread(drawFor(3.0f))};
+    const HashTerms terms{a, b, c, spread(drawFor(u))};
+    const double x = hashFromTerms(terms, componentTerm[0]);
+    const double y = hashFromTerms(terms, componentTerm[1]);
+    const double z = hashFromTerms(terms, componentTerm[2]);
     return {x, y, z};
 }

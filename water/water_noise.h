@@ -42,3 +42,16 @@ double hashNoise(double a, double b, double c, float u, float v);
 
 // (hashNoise(p, u, 1), hashNoise(p, u, 2), hashNoise(p, u, 3)), drawn in that order.
 Vector hashNoiseVector(Vector p, float u);
+
+// hashNoiseVector(p, u) for one point and many u, as a blurred bundle draws its rays: the point's
+// three terms are drawn once, and the components' own terms (v = 1, 2, 3) once per module. The
+// same bits as hashNoiseVector.
+class HashNoiseBundle {
+public:
+    explicit HashNoiseBundle(const Vector& p);
+    Vector at(float u) const;
+
+private:
+    double a = 0, b = 0, c = 0;
+    bool finite;
+};

@@ -440,13 +440,13 @@ void getTriple(HostControl* control, float* into, bool whole) {
     }
 }
 
-void testPanel(PanelFuncs* panels, MessageFuncs*, void* instance) {
+int testPanel(GlobalFunc*, PanelFuncs* panels, MessageFuncs*, void* instance) {
     TestEffect& e = effect(instance);
     activePanels = panels;
     testLog.panelCalls = 0;
     testLog.nestedAnswer = -2;
     const PanelId panel = panels->create(renderTestPanelTitle, nullptr);
-    if (panel == nullptr) return;
+    if (panel == nullptr) return activateOK;
     panels->set(panel, panelUserData, &e);
     panels->set(panel, panelDrawCallback, reinterpret_cast<void*>(panelDrawn));
     addTestControls(panels, panel);
@@ -481,6 +481,7 @@ void testPanel(PanelFuncs* panels, MessageFuncs*, void* instance) {
         e.comment = comment;
     }
     panels->destroy(panel);
+    return activateOK;
 }
 
 // ---- Activation --------------------------------------------------------------------------------

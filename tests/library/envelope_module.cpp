@@ -90,7 +90,7 @@ void announceEdit(HostControl* /*button*/, std::intptr_t messages) {
     reinterpret_cast<MessageFuncs*>(messages)->warning(envelopeEditedWarning, nullptr);
 }
 
-void colourPanel(PanelFuncs* panels, MessageFuncs* messages, void* instance) {
+int colourPanel(GlobalFunc*, PanelFuncs* panels, MessageFuncs* messages, void* instance) {
     ColourInstance& colour = colourInstance(instance);
     EnvelopeRef working(colour.colour);
     const PanelId panel = panels->create("VelaTest Envelope v1.0", nullptr);
@@ -110,6 +110,7 @@ void colourPanel(PanelFuncs* panels, MessageFuncs* messages, void* instance) {
     HostControl* button = working.makeButton("E", panels, panel, value, 0, 0);
     if (panels->open(panel, panelOpenBlocking) != 0) colour.colour.takeFromButton(button);
     panels->destroy(panel);
+    return activateOK;
 }
 
 // ---- Activation ---------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "tests/binary_block.h"
 #include "tests/host/shader_sample.h"
 #include "tests/image_files.h"
+#include "tests/light/swatch_paint.h"
 #include "tests/render_example.h"
 
 namespace {
@@ -164,6 +165,36 @@ TEST_F(GlowTest, AColourEnvelopeIsTakenToUnitScaleInDouble) {
     EXPECT_DOUBLE_EQ(s.color[0], 1.0);
     EXPECT_DOUBLE_EQ(s.color[1], double(static_cast<float>(77 / 255.0)));
     EXPECT_DOUBLE_EQ(s.color[2], 0.0);
+}
+
+// A white glow at brightness 1 painted over lifts every sphere pixel of a swatch to white, the
+// outermost ring half over the black background. Its black texture, sampled, would take the glow
+// away; timed, it would ask for the scene's frame size.
+TEST_F(GlowTest, ASwatchShowsTheGlowWithoutItsTextureAndLeavesTheTexturesTimeAlone) {
+    const ImageFile black("black.tga", 2, 2, std::vector<unsigned char>(4 * 3, 0));
+    const Module swatches("swatch_module");
+    LoadedShader shader(swatches, server);
+    shader.load(block({.brightness = 1, .red = 255, .green = 255, .blue = 255, .mix = 1}, "",
+                      textureBlock(black.path)));
+    shader.init();
+    shader.newTime(1, 0.0);
+    {
+        RayStubs rays;
+        ShadingSample s = makeSample({.colour = {0.5, 0.5, 0.5}});
+        shader.evaluate(s);
+        EXPECT_EQ(s.luminosity, 0.0) << "in a render the black texture takes the glow away";
+    }
+    host.globals.clearLog();
+    const SwatchPaint swatch(host, swatches, server, shader.instance());
+    for (auto [dx, dy] : {std::pair{0, 0}, std::pair{-20, 10}, std::pair{30, -15}}) {
+        EXPECT_EQ(swatch.at(dx, dy), (SwatchPixel{255, 255, 255})) << dx << ", " << dy;
+    }
+    EXPECT_EQ(swatch.at(36, 0), (SwatchPixel{127, 127, 127}));
+    EXPECT_EQ(swatch.at(37, 0), (SwatchPixel{0, 0, 0}));
+    for (const GlobalRegistry::Lookup& lookup : host.globals.lookups()) {
+        EXPECT_NE(lookup.name, sceneInfoGlobal) << "the texture was timed during the paint";
+    }
+    shader.cleanup();
 }
 
 // ---- The block

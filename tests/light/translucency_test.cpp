@@ -21,6 +21,7 @@
 #include "tests/binary_block.h"
 #include "tests/host/shader_sample.h"
 #include "tests/light/scene_text.h"
+#include "tests/light/swatch_paint.h"
 #include "tests/render_example.h"
 
 namespace {
@@ -180,6 +181,19 @@ TEST_F(TranslucencyTest, WithoutLightsTheAmbientAndLuminosityRemainAndWithoutTab
         EXPECT_TRUE(translucency->evaluate(s).changed.empty());
         host.globals.setAbsent(missing, false);
     }
+}
+
+// A swatch's sphere is lit by the swatch's own light, answered for each scene light the shader
+// asks about: of two lamps only the first counts. At the centre, facing the viewer, the light's
+// cosine is 0.57735 and the default grey 0.78431: 0.45282 from the light, nothing from the ambient,
+// and the default shading's highlight of 0.0005 on top: 115.6.
+TEST_F(TranslucencyTest, ASwatchTakesOnlyTheScenesFirstLight) {
+    serve({light("Lamp"), light("Second lamp")});
+    const Module swatches("swatch_module");
+    LoadedShader translucency(swatches, server, 3);
+    translucency.load(block(50));
+    const SwatchPaint swatch(host, swatches, server, translucency.instance());
+    EXPECT_EQ(swatch.at(0, 0), (SwatchPixel{115, 115, 115}));
 }
 
 // ---- The busy flag ------------------------------------------------------------------------------
