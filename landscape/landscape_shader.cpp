@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "landscape/landscape.h"
+#include "landscape/landscape_shader.h"
 #include "landscape/noise.h"
 #include "landscape/probe_service.h"
 #include "library/boundary.h"
@@ -18,127 +19,11 @@
 #include "library/vector.h"
 
 namespace {
-
-constexpr char landscapeDescription[] = "VelaLandscape Landscape";
 constexpr int landscapeFlags = shaderTransparency | shaderTracesRays;
 constexpr int commentRecord = 512;
+}  // namespace
 
-// ---- Instance record --------------------------------------------------------------------------
-
-// The groups of settings, saved and current alike. Flags are one byte, 0 or 1; each envelope
-// drives its group's numbers in the order they are declared, never its flags.
-struct StainGroup {
-    unsigned char active = 0;
-    float influence = 0.5f;
-    float thickness = 0.25f;
-    void animate(const double* v) {
-        influence = float(v[0]);
-        thickness = float(v[1]);
-    }
-};
-
-struct NoiseGroup {
-    static NoiseGroup ofScale(float scale) {
-        NoiseGroup group;
-        group.scale = scale;
-        return group;
-    }
-    unsigned char active = 0;
-    float influence = 0.5f;
-    float scale = 1;
-    float roughness = 0.5f;
-    float coverage = 0;
-    float yScale = 1;
-    void animate(const double* v) {
-        influence = float(v[0]);
-        scale = float(v[1]);
-        roughness = float(v[2]);
-        coverage = float(v[3]);
-        yScale = float(v[4]);
-    }
-};
-
-struct ImageGroup {
-    unsigned char active = 0;
-    float influence = 0.5f;
-    unsigned char alpha = 1, red = 0, green = 0, blue = 0;  // the sample channels that count
-    void animate(const double* v) { influence = float(v[0]); }
-};
-
-struct HeightGroup {
-    unsigned char active = 0;
-    float influence = 0.5f;
-    unsigned char upsideDown = 0;
-    float height = 0;
-    float spread = 1;
-    void animate(const double* v) {
-        influence = float(v[0]);
-        height = float(v[1]);
-        spread = float(v[2]);
-    }
-};
-
-struct SlopeGroup {
-    unsigned char active = 0;
-    float influence = 0.5f;
-    unsigned char upsideDown = 0;
-    float angle = 90;  // degrees
-    void animate(const double* v) {
-        influence = float(v[0]);
-        angle = float(v[1]);
-    }
-};
-
-struct LandscapeGroups {
-    StainGroup stain;
-    NoiseGroup shapeNoise = NoiseGroup::ofScale(20);
-    NoiseGroup positionalNoise = NoiseGroup::ofScale(2);
-    ImageGroup image;
-    HeightGroup height;
-    SlopeGroup slope;
-};
-
-enum LandscapeEnvelope : int {
-    blurEnvelope,
-    stainEnvelope,
-    shapeNoiseEnvelope,
-    positionalNoiseEnvelope,
-    imageEnvelope,
-    heightEnvelope,
-    slopeEnvelope,
-    envelopeCount
-};
-
-class LandscapeShader {
-public:
-    explicit LandscapeShader(GlobalFunc* gf);
-    ~LandscapeShader();
-    LandscapeShader(const LandscapeShader&) = delete;
-    LandscapeShader& operator=(const LandscapeShader&) = delete;
-
-    void copyFrom(const LandscapeShader& from);
-    void save(const SaveStream* out) const;
-    void load(const LoadStream* in);
-    void newTime(double time);
-    void evaluate(ShadingSample& sample) const;
-    double coverage(const ShadingSample& sample) const;
-
-    String comment;
-    float blur = 0;
-    unsigned char worldCoordinates = 0;
-    EnvelopeRef envelopes[envelopeCount];
-    // This instance's own, never copied: rebuilt at every new-time for the active noises only.
-    FractalTable* positionalTable = nullptr;
-    FractalTable* shapeTable = nullptr;
-    LandscapeGroups saved;
-    Vector cameraPosition;
-    double frameTime = 0;
-    float currentBlur = 0;
-    LandscapeGroups current;
-
-private:
-    void freeTables();
-};
+// ---- Life -------------------------------------------------------------------------------------
 
 LandscapeShader::LandscapeShader(GlobalFunc* gf)
     : envelopes{EnvelopeRef(gf), EnvelopeRef(gf), EnvelopeRef(gf), EnvelopeRef(gf),
@@ -234,6 +119,7 @@ void LandscapeShader::load(const LoadStream* in) {
 
 // ---- Per frame --------------------------------------------------------------------------------
 
+namespace {
 // The group's saved settings, with its numbers from its envelope at the time when it has one.
 template <class Group>
 void currentGroup(Group& current, const Group& saved, const EnvelopeRef& envelope, double time) {
@@ -248,6 +134,7 @@ FractalTable* noiseTable(const NoiseGroup& noise) {
     if (noise.active == 0) return nullptr;
     return fractalTableCreate(2, (1 - double(noise.roughness)) * 2, 10);
 }
+}  // namespace
 
 void LandscapeShader::newTime(double time) {
     frameTime = time;
@@ -282,6 +169,7 @@ void LandscapeShader::newTime(double time) {
 
 // ---- Algorithm: the six terms and their mix ---------------------------------------------------
 
+namespace {
 const ProbeService* probeServices() {
     return static_cast<const ProbeService*>(hostGlobalFunc(velaServicesGlobal, globalTransient));
 }
@@ -310,6 +198,8 @@ private:
     double influences = 0;
     double weighted = 0;
 };
+
+}  // namespace
 
 double LandscapeShader::coverage(const ShadingSample& s) const {
     Vector n(s.worldNormal[0], s.worldNormal[1], s.worldNormal[2]);
@@ -379,6 +269,7 @@ void LandscapeShader::evaluate(ShadingSample& s) const {
 
 // ---- Callbacks and their table ----------------------------------------------------------------
 
+namespace {
 using Callbacks = ShaderCallbacks<LandscapeShader>;
 
 int landscapeFlagsOf(void* /*instance*/) noexcept {
@@ -390,8 +281,8 @@ const char* landscapeDescriptionOf(void* /*instance*/) noexcept {
 }
 
 constexpr ShaderHandler landscapeCallbacks = {
-    Callbacks::create, Callbacks::destroy,  Callbacks::copy,        Callbacks::load,
-    Callbacks::save,   nullCallback<void*>, emptyFunction<void*>,   Callbacks::newTime,
+    Callbacks::create,   Callbacks::destroy,  Callbacks::copy,        Callbacks::load,
+    Callbacks::save,     nullCallback<void*>, emptyFunction<void*>,   Callbacks::newTime,
     Callbacks::evaluate, landscapeFlagsOf,    landscapeDescriptionOf,
 };
 
@@ -399,10 +290,7 @@ constexpr ShaderHandler landscapeCallbacks = {
 
 // ---- Activation: the only names that leave this file ------------------------------------------
 
-int activateLandscapeHandler(int version, GlobalFunc* globalFunc, void* local, void* /*serverData*/) {
+int activateLandscapeHandler(int version, GlobalFunc* globalFunc, void* local,
+                             void* /*serverData*/) {
     return activateHandler(acceptsExactly(2), version, globalFunc, local, &landscapeCallbacks);
-}
-
-int activateLandscapePanel(int version, GlobalFunc* globalFunc, void* instance, void* /*serverData*/) {
-    return activateInterface(panelRule().checkingHostFirst(), version, globalFunc, instance, nullptr);
 }

@@ -169,6 +169,9 @@ void PanelEnvelope::ghostControls() const {
 EffectPanel::EffectPanel(PanelFuncs* panels, const char* displayName)
     : panels(panels), panel(panels->create(panelTitleFor(displayName).c_str(), nullptr)) {}
 
+EffectPanel::EffectPanel(PanelFuncs* panels, PlainTitle title)
+    : panels(panels), panel(panels->create(title.text, nullptr)) {}
+
 EffectPanel::~EffectPanel() {
     if (panel != nullptr) panels->destroy(panel);
 }

@@ -65,7 +65,7 @@ struct PanelEnvelope {
     PanelEnvelope(const PanelEnvelope&) = delete;
     PanelEnvelope& operator=(const PanelEnvelope&) = delete;
 
-    // One more value control drawn ghosted while the working envelope exists; at most three.
+    // One more value control drawn ghosted while the working envelope exists; at most five.
     void ghosts(HostControl* control);
     // Each of them drawn ghosted while the working envelope exists, else normally. Panels call it
     // once every control is added, before any other ghosting of theirs.
@@ -73,7 +73,7 @@ struct PanelEnvelope {
 
     EnvelopeRef working;
     EnvelopeDesc desc;
-    HostControl* ghostList[4] = {nullptr, nullptr, nullptr, nullptr};
+    HostControl* ghostList[6] = {};  // null-ended
 };
 
 // ---- The panel ---------------------------------------------------------------------------------
@@ -83,6 +83,11 @@ public:
     // create(title, null). A host that answers no panel leaves this without one: nothing is added
     // and nothing opens.
     EffectPanel(PanelFuncs* panels, const char* displayName);
+    // A library panel's own title, used as it stands: "Image Map" carries no version.
+    struct PlainTitle {
+        const char* text;
+    };
+    EffectPanel(PanelFuncs* panels, PlainTitle title);
     ~EffectPanel();
     EffectPanel(const EffectPanel&) = delete;
     EffectPanel& operator=(const EffectPanel&) = delete;

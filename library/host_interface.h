@@ -304,7 +304,7 @@ struct EnvelopeChannelDesc {
 struct EnvelopeDesc {
     PanelFuncs* panelFuncs;
     const char* title;
-    EnvelopeChannelDesc channels[4];  // at most three channels, then a null name
+    EnvelopeChannelDesc channels[6];  // at most five channels, then a null name
 };
 
 struct EnvelopeFuncs {  // "EnvelopeHandler"

@@ -2,13 +2,15 @@
 // of a colour image and an optional alpha image, keeps both loaded in the host's list while a
 // render runs, and answers a colour and an opacity for a point of a surface through one of five
 // projections, with falloff from a centre, movement over time, repeat and wrap. Its settings
-// travel as the binary ImageMap block inside the owner's settings block.
+// travel as the binary ImageMap block inside the owner's settings block, and its "Image Map" panel
+// edits them in place, opened from a button on the owner's panel.
 #pragma once
 
 #include <cstdint>
 
 #include "library/color.h"
 #include "library/host_interface.h"
+#include "library/panel_services.h"
 #include "library/text.h"
 
 enum ImageMapAxis : int { axisX = 0, axisY = 1, axisZ = 2 };
@@ -78,6 +80,18 @@ public:
     // ends the block there and keeps both names as they were. The images are not touched.
     void load(const LoadStream* in);
 
+    // ---- The "Image Map" panel ------------------------------------------------------------------
+
+    // A "ButtonControl" with the label that opens this map's panel, taken as the control after
+    // previous; it sets no position. Null when the host gives no control.
+    HostControl* makeButton(const char* label, PanelFuncs* panels, PanelId panel,
+                            HostControl* previous);
+    // Releases both images, then builds the panel, runs it with the host's blocking open and
+    // destroys it. OK writes every control back, hidden ones too; Cancel writes nothing. The
+    // images stay released either way: the owner loads them again before its next render.
+    // Without panel services nothing happens.
+    void editPanel(PanelFuncs* panels);
+
     // ---- Settings, in block order -------------------------------------------------------------
 
     int axis = axisZ;
@@ -137,3 +151,10 @@ private:
     int alphaWidth = 0, alphaHeight = 0;
     int frameWidth = 0, frameHeight = 0;
 };
+
+// The event of a button made by ImageMap::makeButton: the map's panel, with the button's panel
+// services. data is the ImageMap.
+void imageMapButtonEvent(HostControl* button, void* data) noexcept;
+// The event of the panel's "Texture Type:" popup: the popup and the twelve controls after it are
+// shown or erased for the projection it shows; the names and their negative flags before it stay.
+void onTextureTypeChanged(HostControl* popup, void* data) noexcept;

@@ -17,6 +17,7 @@
 #include "host/picture.h"
 #include "host/stand_in_host.h"
 #include "host/streams.h"
+#include "library/image_map.h"
 #include "library/settings_io.h"
 #include "tests/host/render_test_log.h"
 #include "tests/temporary_path.h"
@@ -111,7 +112,7 @@ TEST_F(PanelTest, EveryKindIsMadeWithItsDescriptorAsGivenAndStacksInCreationOrde
                     PanelStep::cancel()});
     ASSERT_TRUE(host.panels.errors().empty()) << host.panels.errors().front();
     const PanelRecord& p = panel();
-    ASSERT_EQ(p.controls.size(), 20u);
+    ASSERT_EQ(p.controls.size(), 21u) << "one of every kind, then the texture's button";
     for (int i = 0; i < 20; ++i) EXPECT_EQ(walked[i], given(i)) << "control " << i;
 
     struct Case {
@@ -172,7 +173,8 @@ TEST_F(PanelTest, EveryKindIsMadeWithItsDescriptorAsGivenAndStacksInCreationOrde
     EXPECT_EQ(p.controls[16]->hot.height, 3 * 15 + 4);
     EXPECT_EQ(p.controls[18]->hot.width, 40);
     EXPECT_EQ(p.controls[18]->hot.height, 30);
-    EXPECT_EQ(p.height(), p.controls[19]->frame.y + p.controls[19]->frame.height + 40);
+    const PanelRect& lowest = p.controls.back()->frame;
+    EXPECT_EQ(p.height(), lowest.y + lowest.height + 40);
 }
 
 TEST_F(PanelTest, ValuesRoundTripByTypeAndATextGetStopsInsideItsBuffer) {
@@ -396,6 +398,39 @@ TEST_F(PanelTest, ANestedOpenFromAButtonPlaysItsOwnPart) {
         for (int i = 0; i < 5; ++i) readInt(in.record());
         EXPECT_EQ(readFloat(in.record()), nestedOK ? 42.0f : 5.0f) << "Num: after the outer OK";
     }
+}
+
+TEST_F(PanelTest, TheTextureButtonOpensTheImageMapPanelNestedOnTheInstancesMap) {
+    // The instance's block: 3 words, 12 floats and the comment, then its ImageMap's block.
+    constexpr std::size_t texture = 4 * 15 + 256;
+    const auto projection = [&] {
+        const std::vector<unsigned char> block = savedBlock();
+        EXPECT_GT(block.size(), texture + 100);
+        return block[texture + 7];
+    };
+    const auto imageName = [&] {
+        const std::vector<unsigned char> block = savedBlock();
+        return std::string(reinterpret_cast<const char*>(block.data()) + texture + 96);
+    };
+    ASSERT_EQ(projection(), projectionPlanar);
+    openPanel(
+        {{renderTestPanelTitle,
+          {PanelStep::pressing(named(renderTestTextureButton)),
+           PanelStep::calling([&](PanelServices&, PanelId) {
+               EXPECT_EQ(projection(), projectionCubic) << "changed by the Image Map's OK";
+               EXPECT_EQ(imageName(), "stripes.png");
+           }),
+           PanelStep::cancel()}},
+         {"Image Map",
+          {PanelStep::calling([&](PanelServices& panels, PanelId) {
+               EXPECT_EQ(panels.openPanels().size(), 2u) << "the outer panel waits";
+           }),
+           PanelStep::setValue(named("Texture Type:"), StepValue::of("Cubic")),
+           PanelStep::setValue(named("Image:"), StepValue::of("stripes.png")), PanelStep::ok()}}});
+    ASSERT_TRUE(host.panels.errors().empty()) << host.panels.errors().front();
+    EXPECT_EQ(log->openAnswer, 0);
+    EXPECT_EQ(host.panels.titled("Image Map")->openFlags, std::vector<int>{panelOpenBlocking});
+    EXPECT_EQ(projection(), projectionCubic) << "kept although the outer panel was cancelled";
 }
 
 TEST_F(PanelTest, AScriptThatGoesWrongCancelsItsPanelAndIsReported) {

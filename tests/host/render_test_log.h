@@ -3,7 +3,8 @@
 // "RenderTest_Log" (version 1) answers its address.
 //
 // Each instance is configured by its settings block, binary words: a tag naming the instance in
-// the log, its flags, an action, then up to twelve float parameters. Without a block the tag,
+// the log, its flags, an action, then up to twelve float parameters, a 256-byte comment and an
+// ImageMap block. Without a block the tag,
 // flags and action are 0: the instance only records.
 #pragma once
 
@@ -38,7 +39,10 @@ constexpr char renderTestLogGlobal[] = "RenderTest_Log";
 // host's kind names, and a button that opens a second panel. On OK it reads its controls back:
 // "Float:" into parameter 0, "Percent:" 1, "Num:" 2, "Bool:" 3, "Choice:" 4, "Colour:" 5 to 7,
 // "Vector:" 8 to 10, "Mini slider:" 11, and "Edit:" into the comment; it opens with those values.
+// After them a button made by ImageMap::makeButton opens the "Image Map" panel on the instance's
+// ImageMap, whose block the instance's follows its comment with.
 constexpr char renderTestPanelTitle[] = "Render Test v1.0";
+constexpr char renderTestTextureButton[] = "Texture...";
 // The second panel, opened from "Nested...": its "Tag:" starts at "Num:"'s value and, on OK, puts
 // its own back into "Num:".
 constexpr char renderTestNestedTitle[] = "Render Test Nested v1.0";

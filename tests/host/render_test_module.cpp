@@ -1,10 +1,14 @@
 // The render tests' own module: a shader, a pixel filter, an image filter and a displacement that
 // record what the host hands them and do what their settings block tells them, the shader's panel
-// with one control of every kind, and a Global server that hands the test program the log.
+// with one control of every kind and a button opening the library's "Image Map" panel, and a Global
+// server that hands the test program the log.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "landscape/probe_service.h"
+#include "library/boundary.h"
+#include "library/image_map.h"
 #include "library/module_frame.h"
 #include "library/panel_services.h"
 #include "library/platform/export.h"
@@ -21,6 +25,8 @@ struct TestEffect {
     int action = actionRecord;
     float parameter[12] = {};
     String comment;
+    // The panel's "Texture..." edits it; none when the host has no image list.
+    std::unique_ptr<ImageMap> texture;
     bool evaluatedSinceNewTime = false;
 };
 
@@ -38,6 +44,8 @@ void logCall(const char* what, const TestEffect& e, const char* more = "") {
 
 void* create() {
     auto* e = new TestEffect;
+    e->texture = guarded<std::unique_ptr<ImageMap>>(
+        nullptr, [] { return std::make_unique<ImageMap>(hostGlobalFunc); });
     logCall("create", *e);
     return e;
 }
@@ -55,6 +63,7 @@ int load(void* instance, const LoadStream* in) {
     e.action = readInt(in);
     for (float& p : e.parameter) p = readFloat(in);
     e.comment = readComment(in, 256);
+    if (e.texture) e.texture->load(in);
     logCall("load", e);
     return 0;
 }
@@ -65,6 +74,7 @@ int save(void* instance, const SaveStream* out) {
     writeWord(e.action, out);
     for (float p : e.parameter) writeWord(p, out);
     writeComment(e.comment, 256, out);
+    if (e.texture) e.texture->save(out);
     return 0;
 }
 int init(void* instance) {
@@ -451,6 +461,10 @@ int testPanel(GlobalFunc*, PanelFuncs* panels, MessageFuncs*, void* instance) {
     panels->set(panel, panelDrawCallback, reinterpret_cast<void*>(panelDrawn));
     addTestControls(panels, panel);
     HostControl* const* c = panelControls;
+    if (e.texture) {
+        e.texture->makeButton(renderTestTextureButton, panels, panel,
+                              c[renderTestPanelControls - 1]);
+    }
 
     setText(c[0], e.comment.data(), static_cast<int>(e.comment.size()));
     setText(c[2], "read only", 9);
