@@ -1,6 +1,8 @@
-#include <windows.h>
 #include <GL/gl.h>
 #include <shellapi.h>
+#include <windows.h>
+
+#include <new>
 
 #include "library/platform/platform.h"
 
@@ -16,17 +18,67 @@ const std::vector<std::string>& openedDocuments() {
     return none;
 }
 
-void sleepAlertable(int milliseconds) { SleepEx(static_cast<DWORD>(milliseconds), TRUE); }
+void sleepAlertable(int milliseconds) {
+    SleepEx(static_cast<DWORD>(milliseconds), TRUE);
+}
+
+int processorCount() {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return static_cast<int>(info.dwNumberOfProcessors);
+}
+
+namespace {
+struct ThreadStart {
+    ThreadEntry* entry;
+    void* argument;
+    HANDLE thread;
+};
+
+DWORD WINAPI threadMain(LPVOID start) {
+    auto* s = static_cast<ThreadStart*>(start);
+    s->entry(s->argument);
+    return 0;
+}
+}  // namespace
+
+void* startThread(ThreadEntry* entry, void* argument) {
+    auto* start = new (std::nothrow) ThreadStart{entry, argument, nullptr};
+    if (start == nullptr) return nullptr;
+    start->thread = CreateThread(nullptr, 0, threadMain, start, 0, nullptr);
+    if (start->thread == nullptr) {
+        delete start;
+        return nullptr;
+    }
+    return start;
+}
+
+void joinThread(void* thread) {
+    auto* start = static_cast<ThreadStart*>(thread);
+    WaitForSingleObject(start->thread, INFINITE);
+    CloseHandle(start->thread);
+    delete start;
+}
 
 namespace gl {
-void clearColor(float r, float g, float b, float a) { glClearColor(r, g, b, a); }
-void clear(unsigned mask) { glClear(mask); }
-void matrixMode(unsigned mode) { glMatrixMode(mode); }
-void loadIdentity() { glLoadIdentity(); }
+void clearColor(float r, float g, float b, float a) {
+    glClearColor(r, g, b, a);
+}
+void clear(unsigned mask) {
+    glClear(mask);
+}
+void matrixMode(unsigned mode) {
+    glMatrixMode(mode);
+}
+void loadIdentity() {
+    glLoadIdentity();
+}
 void drawPixels(int width, int height, unsigned format, unsigned type, const void* pixels) {
     glDrawPixels(width, height, format, type, pixels);
 }
-void flush() { glFlush(); }
+void flush() {
+    glFlush();
+}
 }  // namespace gl
 
 }  // namespace platform
