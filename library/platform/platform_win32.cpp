@@ -1,6 +1,8 @@
+#include <windows.h>
+
+// Both need windows.h before them.
 #include <GL/gl.h>
 #include <shellapi.h>
-#include <windows.h>
 
 #include <new>
 
