@@ -65,15 +65,15 @@ double gammaExponent() {
 
 // The power of 1 is the value itself: the gamma of 1, the one without VELA_GAMMA, takes no power.
 double gammaEncode(const float* v) {
+    if (*v == 0 || *v == 1) return *v;
     const double exponent = gammaExponent();
-    if (*v == 0 || *v == 1 || exponent == 1) return *v;
-    return std::pow(*v, exponent);
+    return exponent == 1 ? *v : std::pow(*v, exponent);
 }
 
 double gammaDecode(const float* v) {
+    if (*v == 0 || *v == 1) return *v;
     const double exponent = 1 / gammaExponent();
-    if (*v == 0 || *v == 1 || exponent == 1) return *v;
-    return std::pow(*v, exponent);
+    return exponent == 1 ? *v : std::pow(*v, exponent);
 }
 
 Color* gammaEncodeColor(Color* result, const Color* c) {
