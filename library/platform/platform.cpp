@@ -2,6 +2,10 @@
 // has put its own in.
 #include "library/platform/platform.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <exception>
+
 namespace platform {
 
 namespace {
@@ -58,5 +62,59 @@ void flush() {
 }
 
 }  // namespace gl
+
+int workerCount() {
+    if (const char* forced = std::getenv("VELA_WORKERS")) {
+        char* end = nullptr;
+        errno = 0;
+        const long count = std::strtol(forced, &end, 10);
+        if (end != forced && *end == '\0' && errno == 0 && count >= 1 && count <= 1024)
+            return static_cast<int>(count);
+    }
+    const int processors = processorCount();
+    return processors >= 1 ? processors : 1;
+}
+
+namespace {
+struct Worker {
+    const std::function<void(int)>* work;
+    int index;
+    std::exception_ptr failure;
+    void* thread = nullptr;
+};
+
+void runWorker(Worker& worker) {
+    try {
+        (*worker.work)(worker.index);
+    } catch (...) {
+        worker.failure = std::current_exception();
+    }
+}
+
+void workerEntry(void* argument) {
+    runWorker(*static_cast<Worker*>(argument));
+}
+}  // namespace
+
+void runWorkers(int count, const std::function<void(int)>& work) {
+    if (count <= 0) return;
+    std::vector<Worker> workers(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) workers[std::size_t(i)] = {&work, i, nullptr, nullptr};
+    for (int i = 1; i < count; ++i) {
+        workers[std::size_t(i)].thread = startThread(workerEntry, &workers[std::size_t(i)]);
+    }
+    runWorker(workers[0]);
+    for (int i = 1; i < count; ++i) {
+        Worker& worker = workers[std::size_t(i)];
+        if (worker.thread != nullptr) {
+            joinThread(worker.thread);
+        } else {
+            runWorker(worker);
+        }
+    }
+    for (const Worker& worker : workers) {
+        if (worker.failure) std::rethrow_exception(worker.failure);
+    }
+}
 
 }  // namespace platform

@@ -1,9 +1,11 @@
 // The few calls that differ between Windows and elsewhere: opening a document with the program
-// the system associates with it, the alertable sleep of the About panel's loop, and the OpenGL
-// entry points the About panel draws with inside the host's OpenGL control.
+// the system associates with it, the alertable sleep of the About panel's loop, the workers a
+// filter splits a frame's work between, and the OpenGL entry points the About panel draws with
+// inside the host's OpenGL control.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,24 @@ void replaceSleep(void (*replacement)(int milliseconds));
 namespace native {
 void sleepAlertable(int milliseconds);
 }  // namespace native
+
+// How many workers a frame's work is split between: the VELA_WORKERS environment variable when it
+// holds a whole number from 1 up (1 for a comparison with the work on one thread), else the
+// processors the system lets this process use, at least 1.
+int workerCount();
+
+// Runs work(0) .. work(count - 1) at once and returns when every one has finished: work(0) on the
+// calling thread, each other on a thread of its own, started with the system's own calls so that
+// no runtime library comes with them. A worker whose thread cannot be started runs on the calling
+// thread after work(0). An exception a worker throws is thrown again here once all have finished.
+void runWorkers(int count, const std::function<void(int)>& work);
+
+// The system's part of the two above.
+int processorCount();
+using ThreadEntry = void(void* argument);
+// Null when the system cannot start one.
+void* startThread(ThreadEntry* entry, void* argument);
+void joinThread(void* thread);
 
 namespace gl {
 constexpr unsigned colorBufferBit = 0x4000;

@@ -1,6 +1,10 @@
 #include <windows.h>
+
+// Both need windows.h before them.
 #include <GL/gl.h>
 #include <shellapi.h>
+
+#include <new>
 
 #include "library/platform/platform.h"
 
@@ -18,6 +22,44 @@ const std::vector<std::string>& openedDocuments() {
 
 void native::sleepAlertable(int milliseconds) {
     SleepEx(static_cast<DWORD>(milliseconds), TRUE);
+}
+
+int processorCount() {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return static_cast<int>(info.dwNumberOfProcessors);
+}
+
+namespace {
+struct ThreadStart {
+    ThreadEntry* entry;
+    void* argument;
+    HANDLE thread;
+};
+
+DWORD WINAPI threadMain(LPVOID start) {
+    auto* s = static_cast<ThreadStart*>(start);
+    s->entry(s->argument);
+    return 0;
+}
+}  // namespace
+
+void* startThread(ThreadEntry* entry, void* argument) {
+    auto* start = new (std::nothrow) ThreadStart{entry, argument, nullptr};
+    if (start == nullptr) return nullptr;
+    start->thread = CreateThread(nullptr, 0, threadMain, start, 0, nullptr);
+    if (start->thread == nullptr) {
+        delete start;
+        return nullptr;
+    }
+    return start;
+}
+
+void joinThread(void* thread) {
+    auto* start = static_cast<ThreadStart*>(thread);
+    WaitForSingleObject(start->thread, INFINITE);
+    CloseHandle(start->thread);
+    delete start;
 }
 
 namespace gl::native {
