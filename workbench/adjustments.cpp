@@ -2,7 +2,6 @@
 // brightness, contrast, hue, saturation, lightness and levels, each animatable. With "Limit by
 // special buffer" the result is blended with the unadjusted pixel by the special buffer, so only
 // the surfaces that write it change. Alpha is never changed.
-#include <array>
 #include <cstdint>
 
 #include "library/boundary.h"
@@ -13,62 +12,24 @@
 #include "library/scene_helpers.h"
 #include "library/settings_io.h"
 #include "library/small_math.h"
-#include "library/text.h"
+#include "workbench/adjustments.h"
 #include "workbench/colour_maths.h"
 #include "workbench/workbench.h"
 
 namespace {
 
-constexpr char adjustmentsDescription[] = "VelaWorkbench Adjustments";
 constexpr int lineLength = 512;
 
 // ---- Instance record --------------------------------------------------------------------------
-
-// The settings in the record's order, which is also the order of their envelopes.
-enum Setting {
-    brightnessSetting,
-    contrastSetting,
-    hueSetting,
-    saturationSetting,
-    lightnessSetting,
-    inputShiftSetting,
-    inputHighSetting,
-    inputLowSetting,
-    outputHighSetting,
-    outputLowSetting,
-    settingCount
-};
 
 // The block lists the envelopes with each range's low end first.
 constexpr Setting blockOrder[settingCount] = {
     brightnessSetting, contrastSetting, hueSetting,       saturationSetting, lightnessSetting,
     inputShiftSetting, inputLowSetting, inputHighSetting, outputLowSetting,  outputHighSetting};
 
-// One set of the filter's values: the stored settings, and the ones a frame is processed with.
-struct AdjustmentValues {
-    float brightness = 0;     // -100..100
-    float contrast = 0;       // -100..100
-    float hue = 0;            // degrees, -180..180
-    float saturation = 0;     // -100..100
-    float lightness = 0;      // -100..100
-    float inputShift = 1.0f;  // the levels curve's exponent divisor; 0 switches the power off
-    std::int16_t inputHigh = 255;
-    std::int16_t inputLow = 0;
-    std::int16_t outputHigh = 255;
-    std::int16_t outputLow = 0;
-
-    bool levelsActive() const {
-        return inputLow != 0 || inputHigh != 255 || inputShift != 1.0f || outputLow != 0 ||
-               outputHigh != 255;
-    }
-};
-
-class AdjustmentsFilter {
+class AdjustmentsFilter : public AdjustmentsSettings {
 public:
-    explicit AdjustmentsFilter(GlobalFunc* gf)
-        : envelopes{EnvelopeRef(gf), EnvelopeRef(gf), EnvelopeRef(gf), EnvelopeRef(gf),
-                    EnvelopeRef(gf), EnvelopeRef(gf), EnvelopeRef(gf), EnvelopeRef(gf),
-                    EnvelopeRef(gf), EnvelopeRef(gf)} {}
+    using AdjustmentsSettings::AdjustmentsSettings;
 
     void save(const SaveStream* out) const;
     void load(const LoadStream* in);
@@ -78,11 +39,6 @@ public:
 private:
     void takeCurrentValues(double time);
 
-    AdjustmentValues settings;
-    // Destroyed after the comment, last to first.
-    std::array<EnvelopeRef, settingCount> envelopes;
-    std::uint8_t limit = 0;  // 1: blend by the special buffer
-    String comment;
     AdjustmentValues current;  // for the frame being processed
 };
 
@@ -92,10 +48,9 @@ private:
 // flags in block order, then the present envelopes in that order: text lines of 512 bytes.
 void AdjustmentsFilter::save(const SaveStream* out) const {
     LineWriter line(out);
-    line << settings.brightness << settings.contrast << settings.hue << settings.saturation
-         << settings.lightness << settings.inputShift << int{settings.inputLow}
-         << int{settings.inputHigh} << int{settings.outputLow} << int{settings.outputHigh}
-         << (limit != 0);
+    line << values.brightness << values.contrast << values.hue << values.saturation
+         << values.lightness << values.inputShift << int{values.inputLow} << int{values.inputHigh}
+         << int{values.outputLow} << int{values.outputHigh} << (limit != 0);
     line.send(lineLength);
     line.comment(comment).send(lineLength);
     for (Setting setting : blockOrder) line << envelopes[setting].hasEnvelope();
@@ -106,9 +61,9 @@ void AdjustmentsFilter::save(const SaveStream* out) const {
 void AdjustmentsFilter::load(const LoadStream* in) {
     LineReader line(in);
     short limitFlag = limit;
-    line.next(lineLength) >> settings.brightness >> settings.contrast >> settings.hue >>
-        settings.saturation >> settings.lightness >> settings.inputShift >> settings.inputLow >>
-        settings.inputHigh >> settings.outputLow >> settings.outputHigh >> limitFlag;
+    line.next(lineLength) >> values.brightness >> values.contrast >> values.hue >>
+        values.saturation >> values.lightness >> values.inputShift >> values.inputLow >>
+        values.inputHigh >> values.outputLow >> values.outputHigh >> limitFlag;
     limit = limitFlag != 0 ? 1 : 0;
     // A block cut short keeps what it no longer holds, the envelopes too.
     if (line.next(lineLength).ended()) return;
@@ -138,23 +93,21 @@ std::int16_t levelAt(const EnvelopeRef& envelope, std::int16_t stored, double ti
 }
 
 void AdjustmentsFilter::takeCurrentValues(double time) {
-    current.brightness =
-        valueAt(envelopes[brightnessSetting], settings.brightness, time, -100, 100);
-    current.contrast = valueAt(envelopes[contrastSetting], settings.contrast, time, -100, 100);
-    current.hue = valueAt(envelopes[hueSetting], settings.hue, time, -180, 180);
-    current.saturation =
-        valueAt(envelopes[saturationSetting], settings.saturation, time, -100, 100);
-    current.lightness = valueAt(envelopes[lightnessSetting], settings.lightness, time, -100, 100);
-    current.inputShift = settings.inputShift;
+    current.brightness = valueAt(envelopes[brightnessSetting], values.brightness, time, -100, 100);
+    current.contrast = valueAt(envelopes[contrastSetting], values.contrast, time, -100, 100);
+    current.hue = valueAt(envelopes[hueSetting], values.hue, time, -180, 180);
+    current.saturation = valueAt(envelopes[saturationSetting], values.saturation, time, -100, 100);
+    current.lightness = valueAt(envelopes[lightnessSetting], values.lightness, time, -100, 100);
+    current.inputShift = values.inputShift;
     if (envelopes[inputShiftSetting].hasEnvelope()) {
         double value = 0;
         envelopes[inputShiftSetting].evaluate(time, &value);
         current.inputShift = static_cast<float>(value);
     }
-    current.inputHigh = levelAt(envelopes[inputHighSetting], settings.inputHigh, time);
-    current.inputLow = levelAt(envelopes[inputLowSetting], settings.inputLow, time);
-    current.outputHigh = levelAt(envelopes[outputHighSetting], settings.outputHigh, time);
-    current.outputLow = levelAt(envelopes[outputLowSetting], settings.outputLow, time);
+    current.inputHigh = levelAt(envelopes[inputHighSetting], values.inputHigh, time);
+    current.inputLow = levelAt(envelopes[inputLowSetting], values.inputLow, time);
+    current.outputHigh = levelAt(envelopes[outputHighSetting], values.outputHigh, time);
+    current.outputLow = levelAt(envelopes[outputLowSetting], values.outputLow, time);
 }
 
 ColourTable identityTable() {
@@ -278,15 +231,14 @@ const ImageFilterHandler adjustmentsCallbacks = {
 
 }  // namespace
 
+AdjustmentsSettings& adjustmentsSettings(void* instance) {
+    return *static_cast<AdjustmentsFilter*>(instance);
+}
+
 // ---- Activation: the only names that leave this file ------------------------------------------
 
 int activateAdjustmentsHandler(int version, GlobalFunc* globalFunc, void* local,
                                void* /*serverData*/) {
     return activateHandler(acceptsExactly(2).failedCheckAnswers(3), version, globalFunc, local,
                            &adjustmentsCallbacks);
-}
-
-int activateAdjustmentsPanel(int version, GlobalFunc* globalFunc, void* instance,
-                             void* /*serverData*/) {
-    return activateInterface(panelRule(), version, globalFunc, instance, nullptr);
 }
