@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/frame_heap.h"
+#include "bench/ratio_reporter.h"
 #include "host/filter_passes.h"
 #include "host/loader.h"
 #include "host/stand_in_host.h"
@@ -22,8 +23,11 @@
 #include "library/curves.h"
 #include "library/scene_helpers.h"
 #include "library/small_math.h"
+#include "tests/light/glare_plain_loops.h"
 
 namespace {
+using glare_plain_loops::Straightforward;
+using glare_plain_loops::straightforwardProcess;
 
 constexpr int frameWidth = 1920;
 constexpr int frameHeight = 1080;
@@ -90,113 +94,6 @@ double passThroughSeconds() {
     return seconds;
 }
 
-// ---- The straightforward filter ---------------------------------------------------------------
-// Default settings but the quality: spread 1, no streaks, no specified surfaces, no overlay.
-
-struct Straightforward {
-    int quality;
-    float spread = 1.0f;
-};
-
-constexpr double thresholds[] = {0.9, 0.8, 0.7, 0.6, 0.5};
-constexpr double cutoffs[] = {0.00031, 0.0001, 0.000031, 0.00001, 0.00001};
-constexpr float byteToUnit = 0.003921569f;
-
-struct Pixel {
-    float r, g, b, a;
-};
-
-void straightforwardProcess(void* instance, const FilterFrame* frame) {
-    const Straightforward& glare = *static_cast<const Straightforward*>(instance);
-    const int width = frame->width, height = frame->height;
-    ProgressMonitor* monitor = frame->monitor;
-    const auto step = [&](int y, int k) {
-        if (y % 10 == 0 && monitor != nullptr) monitor->step(monitor->data, k);
-    };
-    if (monitor != nullptr) monitor->init(monitor->data, height);
-    std::vector<Pixel> source(std::size_t(width) * height), destination(source.size());
-    const double threshold = thresholds[glare.quality];
-    float cutoff = static_cast<float>(cutoffs[glare.quality]);
-    const auto reach = [&](float m) {
-        return std::pow((gammaDecode(&cutoff) / m) / 0.0006, 1 / -2.3) * glare.spread;
-    };
-    const auto brightness = [](const Pixel& p) { return std::max({p.r, p.g, p.b}); };
-
-    for (int y = 0; y < height; ++y) {
-        const unsigned char* rows[4];
-        for (int c = 0; c < 4; ++c) rows[c] = frame->row(bufferRed + c, y);
-        for (int x = 0; x < width; ++x) {
-            Pixel& p = source[std::size_t(y) * width + x];
-            p = {rows[0][x] * byteToUnit, rows[1][x] * byteToUnit, rows[2][x] * byteToUnit,
-                 rows[3][x] * byteToUnit};
-            destination[std::size_t(y) * width + x] = {0, 0, 0, p.a};
-        }
-        step(y, 1);
-    }
-
-    float best = static_cast<float>(threshold);
-    int n = 0;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const float m = brightness(source[std::size_t(y) * width + x]);
-            if (m > best && m > threshold) {
-                best = m;
-                n = static_cast<int>(std::min(reach(m), double(std::min(width, height))));
-            }
-        }
-        step(y, 1);
-    }
-    n = std::min({n, width, height});
-
-    const int side = 2 * n;
-    std::vector<float> kernel(std::size_t(side) * side);
-    for (int dx = -n; dx < n; ++dx) {
-        for (int dy = -n; dy < n; ++dy) {
-            float k = 1.0f;
-            if (dx != 0 || dy != 0) {
-                const double d = std::sqrt(double(dx * dx + dy * dy));
-                float unencoded = static_cast<float>(0.0006 * std::pow(d / glare.spread, -2.3));
-                k = static_cast<float>(gammaEncode(&unencoded));
-            }
-            kernel[std::size_t(dy + n) * side + (dx + n)] = k;
-        }
-    }
-
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const Pixel& s = source[std::size_t(y) * width + x];
-            const float m = brightness(s);
-            const int r = m > threshold ? std::min(n - 1, static_cast<int>(reach(m))) : 0;
-            for (int dy = -r; dy <= r; ++dy) {
-                for (int dx = -r; dx <= r; ++dx) {
-                    const int tx = x + dx, ty = y + dy;
-                    if (tx < 0 || ty < 0 || tx >= width || ty >= height) continue;
-                    const float k = kernel[std::size_t(dy + n) * side + (dx + n)];
-                    Pixel& t = destination[std::size_t(ty) * width + tx];
-                    t.r += k * s.r;
-                    t.g += k * s.g;
-                    t.b += k * s.b;
-                }
-            }
-        }
-        step(y, 7);
-    }
-
-    const auto toByte = [](float v) {
-        return static_cast<unsigned char>(static_cast<int>(clamp(v * 255, 0, 255)));
-    };
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const Pixel& p = destination[std::size_t(y) * width + x];
-            const unsigned char rgb[3] = {toByte(p.r), toByte(p.g), toByte(p.b)};
-            frame->setRGB(x, y, rgb);
-            frame->setAlpha(x, y, toByte(std::max({p.a, p.r, p.g, p.b})));
-        }
-        step(y, 1);
-    }
-    if (monitor != nullptr) monitor->done(monitor->data);
-}
-
 // ---- The module -------------------------------------------------------------------------------
 
 class GlareModule {
@@ -233,6 +130,13 @@ void reportPerPassThrough(benchmark::State& state, double seconds) {
     state.counters["x_pass_through"] = seconds / double(state.iterations()) / passThroughSeconds();
     state.SetLabel(qualityNames[state.range(0)]);
 }
+
+// The yardstick timed as a benchmark of its own, for the ratio of the Fastest quality to it.
+void imagePassThrough(benchmark::State& state) {
+    host();
+    for (auto _ : state) benchmark::DoNotOptimize(runFilter(passThroughHandler(), nullptr));
+}
+BENCHMARK(imagePassThrough)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void glareModule(benchmark::State& state) {
     host();
@@ -279,9 +183,11 @@ BENCHMARK(glareStraightforward)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)
 
 int main(int argc, char** argv) {
     keepFreedFramesInTheHeap();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWithRatios(argc, argv,
+                         {{"imagePassThrough/real_time", "pass-through", "glareModule/0/real_time",
+                           "Glare, Fastest"},
+                          {"glareStraightforward/3/real_time", "plain loops at Better",
+                           "glareModule/3/real_time", "Glare, Better"},
+                          {"glareStraightforward/4/real_time", "plain loops at Best",
+                           "glareModule/4/real_time", "Glare, Best"}});
 }

@@ -55,15 +55,11 @@ BENCHMARK(demoWithMist)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* run : {"mistRealistic", "mistCustomLayered", "mistFromImage"}) {
-        reporter.printRatio("copyOnly", "copy-only filter", run, run);
-    }
-    reporter.printRatio("demoWithoutMist", "render without the shader", "demoWithMist",
-                        "render with the Mist shader");
-    benchmark::Shutdown();
-    return 0;
+    return runWithRatios(
+        argc, argv,
+        {{"copyOnly", "copy-only filter", "mistRealistic", "Mist filter, realistic"},
+         {"copyOnly", "copy-only filter", "mistCustomLayered", "Mist filter, custom layers"},
+         {"copyOnly", "copy-only filter", "mistFromImage", "Mist filter, from an image"},
+         {"demoWithoutMist", "render without the shader", "demoWithMist",
+          "render with the Mist shader"}});
 }

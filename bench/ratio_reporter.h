@@ -1,10 +1,13 @@
 // The console table of a benchmark program, and after it the cost of an effect as a ratio to the
-// run it is measured against.
+// run it is measured against. When VELA_BENCH_RATIOS names a file, each ratio is also appended to
+// it as one tab-separated line (effect, measured against, both times, unit, ratio), which
+// scripts/bench gathers into the suite's table.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -29,12 +32,26 @@ public:
         const auto base = times.find(floor);
         const auto measured = times.find(effect);
         if (base == times.end() || measured == times.end() || !(base->second > 0)) return;
+        const double ratio = measured->second / base->second;
         std::printf("%s %.2f %s, %s %.2f %s: %s costs %.2f times the %s\n", floorLabel,
-                    base->second, unit, effectLabel, measured->second, unit, effectLabel,
-                    measured->second / base->second, floorLabel);
+                    base->second, unit, effectLabel, measured->second, unit, effectLabel, ratio,
+                    floorLabel);
+        appendRatioLine(effectLabel, floorLabel, measured->second, base->second, unit, ratio);
     }
 
     std::map<std::string, double> times;
+
+private:
+    static void appendRatioLine(const char* effectLabel, const char* floorLabel, double effect,
+                                double floor, const char* unit, double ratio) {
+        const char* path = std::getenv("VELA_BENCH_RATIOS");
+        if (path == nullptr || *path == '\0') return;
+        if (std::FILE* file = std::fopen(path, "a")) {
+            std::fprintf(file, "%s\t%s\t%.2f\t%.2f\t%s\t%.2f\n", effectLabel, floorLabel, effect,
+                         floor, unit, ratio);
+            std::fclose(file);
+        }
+    }
 };
 
 // One effect weighed against its floor: two benchmarks by name, and how the line calls them.

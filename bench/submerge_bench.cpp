@@ -46,13 +46,8 @@ BENCHMARK(poolWithSubmerge)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("copyOnly", "copy-only filter", "submergeFilter", "Submerge filter");
-    reporter.printRatio("poolWithoutSubmerge", "pool without Submerge", "poolWithSubmerge",
-                        "pool with the Submerge shader");
-    benchmark::Shutdown();
-    return 0;
+    return runWithRatios(argc, argv,
+                         {{"copyOnly", "copy-only filter", "submergeFilter", "Submerge filter"},
+                          {"poolWithoutSubmerge", "pool without Submerge", "poolWithSubmerge",
+                           "pool with the Submerge shader"}});
 }

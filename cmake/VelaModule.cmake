@@ -6,6 +6,9 @@ function(vela_add_module name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBRARIES")
     add_library(${name} MODULE ${arg_SOURCES})
     target_link_libraries(${name} PRIVATE ${arg_LIBRARIES})
+    # Products and sums are rounded one by one, never fused: a module's bytes must not depend on
+    # the machine.
+    target_compile_options(${name} PRIVATE -ffp-contract=off)
     set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".p")
     if(WIN32)
         # The .def file names the one export and the export directory "VelaTools.p".

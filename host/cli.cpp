@@ -3,9 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <string>
-
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "host/effect.h"
 #include "host/json_field.h"
@@ -24,8 +25,11 @@ constexpr char usage[] =
     "                           the effects it names; several frames go to OUT_0001.png, ...\n"
     "  vela-host panel MODULE SERVER SCRIPT [--settings FILE] [--mode binary|text]\n"
     "                 [--scene FILE] [--class CLASS] [--version N] [-o PANEL.png] [--save FILE]\n"
+    "                 [--picture TITLE=FILE ...]\n"
     "                           opens the server's panel on a new instance and plays the script\n"
-    "                           in the user's place; after OK --save writes the instance's block\n";
+    "                           in the user's place; after OK --save writes the instance's block;\n"
+    "                           -o draws the outermost panel, --picture the panel of that title\n"
+    "                           (one it opened too), each as it looked when it closed\n";
 
 int listModule(const std::string& name) {
     StandInHost host;
@@ -137,6 +141,7 @@ struct PanelRequest {
     std::string settings, scene, interfaceClass, picture, save;
     std::optional<StreamMode> mode;
     std::optional<int> version;
+    std::vector<std::pair<std::string, std::string>> titledPictures;  // title, file
 };
 
 std::string parsePanel(int argc, char** argv, PanelRequest& request) {
@@ -161,6 +166,13 @@ std::string parsePanel(int argc, char** argv, PanelRequest& request) {
             request.version = version;
         } else if (arg == "-o" && hasValue) {
             request.picture = argv[++i];
+        } else if (arg == "--picture" && hasValue) {
+            const std::string titled = argv[++i];
+            const std::size_t equals = titled.rfind('=');
+            if (equals == std::string::npos || equals == 0 || equals + 1 == titled.size())
+                return "--picture expects TITLE=FILE";
+            request.titledPictures.emplace_back(titled.substr(0, equals),
+                                                titled.substr(equals + 1));
         } else if (arg == "--save" && hasValue) {
             request.save = argv[++i];
         } else if (arg[0] != '-' && positional.size() < 3) {
@@ -229,6 +241,11 @@ const PanelRecord* firstOpened(const PanelServices& panels) {
     return nullptr;
 }
 
+// As the panel looked when it closed; one still open as it looks now.
+void writePanelPicture(const std::string& file, const PanelRecord& panel) {
+    writePng(file, (panel.isOpen ? panel.picture : panel.closed).framed(panel.title));
+}
+
 int panel(const PanelRequest& request) {
     PanelScript script = PanelScript::fromFile(request.script);
     std::optional<Scene> scene;
@@ -260,13 +277,19 @@ int panel(const PanelRequest& request) {
             faults.push_back("no panel opened");
         } else {
             std::printf("%s: %s\n", opened->title.c_str(), opened->result != 0 ? "OK" : "Cancel");
-            if (!request.picture.empty()) {
-                writePng(request.picture, opened->picture.framed(opened->title));
-            }
+            if (!request.picture.empty()) writePanelPicture(request.picture, *opened);
             if (!request.save.empty() && opened->result != 0 &&
                 !effect.save(request.save, modeOf(request, request.save))) {
                 faults.push_back(request.server + " has no settings block to save");
             }
+        }
+    }
+    for (const auto& [title, file] : request.titledPictures) {
+        const PanelRecord* titled = host.panels.titled(title);
+        if (titled == nullptr || titled->opens == 0) {
+            faults.push_back("no panel '" + title + "' opened, so none was drawn to " + file);
+        } else {
+            writePanelPicture(file, *titled);
         }
     }
     if (host.panels.script.partsLeft() > 0) {

@@ -93,6 +93,41 @@ PanelStep PanelStep::calling(std::function<void(PanelServices&, PanelId)> action
     return step;
 }
 
+PanelStep PanelStep::typing(int key, int qualifiers) {
+    PanelStep step;
+    step.kind = PanelStep::key;
+    step.code = key;
+    step.qualifiers = qualifiers;
+    return step;
+}
+
+PanelStep PanelStep::mouseButtonAt(int code, int x, int y) {
+    PanelStep step;
+    step.kind = mouseButton;
+    step.code = code;
+    step.mouse = std::array<int, 2>{x, y};
+    return step;
+}
+
+PanelStep PanelStep::mouseMoveTo(int code, int x, int y) {
+    PanelStep step = mouseButtonAt(code, x, y);
+    step.kind = mouseMove;
+    return step;
+}
+
+PanelStep PanelStep::activating() {
+    PanelStep step;
+    step.kind = activate;
+    return step;
+}
+
+PanelStep PanelStep::idling(int polls) {
+    PanelStep step;
+    step.kind = idle;
+    step.code = polls;
+    return step;
+}
+
 std::optional<PanelScriptPart> PanelScript::take() {
     if (parts.empty()) return std::nullopt;
     PanelScriptPart part = std::move(parts.front());
@@ -133,20 +168,46 @@ PanelStep editorStep(const Field& editor) {
     return PanelStep::editorAnswers(answer, envelopeKeys(editor["keys"]));
 }
 
+std::array<int, 2> point(const Field& at) {
+    if (at.array() != 2) at.fail("[x, y]");
+    return {at[0].integer(-100000, 100000), at[1].integer(-100000, 100000)};
+}
+
+int keyCode(const Field& key) {
+    if (key.get().is_number_integer()) return key.integer(-32768, 65535);
+    constexpr int codes[] = {9, 13, 27};
+    return codes[key.choice({"Tab", "Enter", "Esc"})];
+}
+
+PanelStep keyStep(const Field& field) {
+    int qualifiers = field["qualifiers"].integer(0, 0xffff, 0);
+    if (field["shift"].boolean(false)) qualifiers |= qualifierShift;
+    return PanelStep::typing(keyCode(field["key"]), qualifiers);
+}
+
 PanelStep step(const Field& field) {
     field.object();
     if (field.has("set"))
         return PanelStep::setValue(controlRef(field, "set"), stepValue(field["value"]));
     if (field.has("press")) {
         PanelStep press = PanelStep::pressing(controlRef(field, "press"));
-        const Field at = field["at"];
-        if (at.present()) {
-            if (at.array() != 2) at.fail("[x, y]");
-            press.mouse =
-                std::array<int, 2>{at[0].integer(-100000, 100000), at[1].integer(-100000, 100000)};
-        }
+        if (field["at"].present()) press.mouse = point(field["at"]);
         return press;
     }
+    if (field.has("key")) return keyStep(field);
+    for (const bool button : {true, false}) {
+        const char* name = button ? "mouseButton" : "mouseMove";
+        if (!field.has(name)) continue;
+        const int code = field[name].integer(-100000, 100000);
+        const std::array<int, 2> at = point(field["at"]);
+        return button ? PanelStep::mouseButtonAt(code, at[0], at[1])
+                      : PanelStep::mouseMoveTo(code, at[0], at[1]);
+    }
+    if (field.has("activate")) {
+        field["activate"].choice({"panel"});
+        return PanelStep::activating();
+    }
+    if (field.has("idle")) return PanelStep::idling(field["idle"].integer(1, 10000));
     if (field.has("draw")) {
         field["draw"].choice({"panel"});
         return PanelStep::drawPanel();
@@ -155,7 +216,8 @@ PanelStep step(const Field& field) {
     if (field.has("envelopeEditor")) return editorStep(field["envelopeEditor"]);
     if (field.has("close")) return closeStep(field["close"]);
     field.fail(
-        "a step: \"set\", \"press\", \"draw\", \"drawControl\", \"envelopeEditor\" or \"close\"");
+        "a step: \"set\", \"press\", \"draw\", \"drawControl\", \"envelopeEditor\", \"close\", "
+        "\"key\", \"mouseButton\", \"mouseMove\", \"activate\" or \"idle\"");
 }
 }  // namespace
 
@@ -168,7 +230,14 @@ PanelScript PanelScript::parse(const std::string& text, const std::string& file)
     for (std::size_t i = 0; i < panels.array(); ++i) {
         const Field part = panels[i];
         part.object();
-        PanelScriptPart played{part["title"].text(), {}};
+        PanelScriptPart played;
+        if (part.has("opening")) {
+            played.opening = part["opening"].integer(1, 100000);
+        } else {
+            played.title = part["title"].text();
+        }
+        played.refuseOpen = part["refuseOpen"].boolean(false);
+        played.closeResult = part["closeResult"].integer(-100000, 100000, 1);
         const Field steps = part["steps"];
         for (std::size_t s = 0; s < steps.array(); ++s) {
             if (!played.steps.empty() && played.steps.back().kind == PanelStep::close) {

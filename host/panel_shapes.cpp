@@ -33,7 +33,13 @@ public:
     }
 
     void label() {
-        if (control.label.empty() || control.labelWidth == 0) return;
+        if (control.label.empty()) return;
+        if (control.kind == ControlKind::listBox) {  // in its row above the lines
+            picture.text(control.hot.x, control.hot.y - 14, control.label,
+                         tone(colours::text, ghosted), control.hot.width);
+            return;
+        }
+        if (control.labelWidth == 0) return;
         const int x = control.hot.x - 4 - PanelPicture::textWidth(control.label);
         picture.text(x, textTop(control.hot), control.label, tone(colours::text, ghosted));
     }

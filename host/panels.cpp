@@ -153,8 +153,25 @@ bool isButton(ControlKind kind) {
 }
 
 int labelWidthOf(const PanelControl& control) {
-    if (isButton(control.kind) || control.label.empty()) return 0;
+    if (isButton(control.kind) || control.kind == ControlKind::listBox || control.label.empty())
+        return 0;
     return charWidth * characters(control.label) + 8;
+}
+
+// The frame's room around the hot rectangle, left, top, right and bottom.
+struct FrameRoom {
+    int left, top, right, bottom;
+};
+
+FrameRoom roomOf(const PanelControl& control, int labelWidth) {
+    switch (control.kind) {
+        case ControlKind::openGL:
+            return {labelWidth + 12, 5, 10, 5};
+        case ControlKind::listBox:
+            return {5, 26, 5, 5};  // the label's row above the lines
+        default:
+            return {labelWidth + frameGap, frameGap, frameGap, frameGap};
+    }
 }
 
 PanelRect hotSizeOf(const PanelControl& control) {
@@ -454,6 +471,8 @@ PanelId PanelServices::create(const char* title, void* data) {
     auto record = std::make_unique<PanelRecord>();
     record->number = ++lastNumber;
     record->title = named;
+    record->x = newPanelX;
+    record->y = newPanelY;
     record->createData = data;
     callLog.back().panel = record->number;
     const PanelId id = record->id();
@@ -478,17 +497,34 @@ int PanelServices::open(PanelId panel, int flags) {
     log("open", record != nullptr ? record->number : 0, -1, flags);
     if (record == nullptr) return 0;
     record->openFlags.push_back(flags);
-    if (flags != panelOpenBlocking) {
-        fault("open of " + named(*record) + " with flags " + std::to_string(flags) +
-              ": only the blocking open (3) is served");
-        return 0;
-    }
-    return openBlocking(*record);
+    if (flags == panelOpenBlocking) return openBlocking(*record);
+    if (flags == 28 || flags == 30) return openPolled(*record);
+    fault("open of " + named(*record) + " with flags " + std::to_string(flags) +
+          ": only the blocking open (3) and the polled ones (28, 30) are served");
+    return 0;
 }
 
 int PanelServices::handle(PanelId panel, int flags) {
     PanelRecord* record = live(panel, "handle");
     log("handle", record != nullptr ? record->number : 0, -1, flags);
+    if (record == nullptr || !record->isOpen) return 0;
+    PanelRecord& p = *record;
+    ++p.idleAnswers;  // taken back below when a step is played
+    if (!failed && p.nextStep < p.part.steps.size()) {
+        PanelStep& next = p.part.steps[p.nextStep];
+        if (next.kind == PanelStep::idle) {
+            if (--next.code <= 0) ++p.nextStep;
+            return 0;
+        }
+        --p.idleAnswers;
+        runNextStep(p);
+        return 1;
+    }
+    if (!failed && ++p.idleAfterPart > idleAnswersAllowed) {
+        scriptFault(named(p) + " was never ended: the module polled it " +
+                    std::to_string(idleAnswersAllowed) + " times after its part ran out");
+    }
+    if (failed) closeWith(p, 0);
     return 0;
 }
 
@@ -507,7 +543,7 @@ void PanelServices::draw(PanelId panel, int mode) {
 void PanelServices::close(PanelId panel) {
     PanelRecord* record = live(panel, "close");
     log("close", record != nullptr ? record->number : 0);
-    if (record != nullptr && record->isOpen) closeWith(*record, 1);
+    if (record != nullptr && record->isOpen) closeWith(*record, record->part.closeResult);
 }
 
 void PanelServices::get(PanelId panel, int tag, void* value) {
@@ -676,8 +712,10 @@ HostControl* PanelServices::addControl(PanelId panel, const char* kind, ControlD
                       ? topMargin
                       : std::max(topMargin, record->controls.back()->frame.y +
                                                 record->controls.back()->frame.height + rowGap);
-    c.frame = {leftMargin, y, c.labelWidth + hot.width + 2 * frameGap, hot.height + 2 * frameGap};
-    c.hot = {leftMargin + c.labelWidth + frameGap, y + frameGap, hot.width, hot.height};
+    const FrameRoom room = roomOf(c, c.labelWidth);
+    c.frame = {leftMargin, y, room.left + hot.width + room.right,
+               room.top + hot.height + room.bottom};
+    c.hot = {leftMargin + room.left, y + room.top, hot.width, hot.height};
 
     callLog.back().control = c.index;
     HostControl* handed = &c.host;
@@ -979,8 +1017,37 @@ void PanelServices::paintControl(PanelRecord& panel, PanelControl& control) {
 void PanelServices::callDrawCallback(PanelControl& control, int mode) {
     if (control.drawCallback == nullptr || control.inDrawCallback) return;
     control.inDrawCallback = true;
-    control.drawCallback(&control.host, control.userData, mode);
+    onControl(control, [&] { control.drawCallback(&control.host, control.userData, mode); });
     control.inDrawCallback = false;
+}
+
+void PanelServices::callEventCallback(PanelControl& control) {
+    if (control.eventCallback == nullptr) return;
+    onControl(control, [&] { control.eventCallback(&control.host, control.userData); });
+}
+
+template <class Callback>
+void PanelServices::onControl(PanelControl& control, Callback&& callback) {
+    if (control.kind != ControlKind::openGL) {
+        callback();
+        return;
+    }
+    const PanelRect& area = control.hot;
+    if (control.gl == nullptr || control.gl->width() != area.width ||
+        control.gl->height() != area.height) {
+        control.gl.reset();
+        std::string why = openGLUnavailable();
+        if (why.empty()) control.gl = OffscreenGL::make(area.width, area.height, why);
+    }
+    if (control.gl == nullptr || !control.gl->makeCurrent()) {
+        callback();
+        drawGLArea(control, nullptr);
+        return;
+    }
+    callback();
+    const std::vector<std::uint8_t> rgb = control.gl->readRGB();
+    control.gl->release();
+    drawGLArea(control, &rgb);
 }
 
 void PanelServices::closeWith(PanelRecord& panel, int result) {
@@ -988,34 +1055,60 @@ void PanelServices::closeWith(PanelRecord& panel, int result) {
     panel.ended = true;
     if (!panel.isOpen) return;
     panel.isOpen = false;
+    panel.closed = panel.picture;
+    if (panel.polled) std::erase(openStack, panel.number);
     if (panel.closeCallback != nullptr) panel.closeCallback(panel.id(), panel.userData);
 }
 
-int PanelServices::openBlocking(PanelRecord& panel) {
-    if (failed) return 0;
+bool PanelServices::takePart(PanelRecord& panel) {
+    if (failed) return false;
     if (panel.isOpen) {
         fault("open of " + named(panel) + ", which is open already");
-        return 0;
+        return false;
     }
     if (static_cast<int>(openStack.size()) >= deepestNesting) {
         scriptFault(named(panel) + " opens more than " + std::to_string(deepestNesting) +
                     " panels deep");
-        return 0;
+        return false;
     }
     std::optional<PanelScriptPart> part = script.take();
     if (!part) {
         scriptFault("no part left for " + named(panel));
-        return 0;
+        return false;
     }
-    if (part->title != panel.title) {
+    if (part->opening > 0 && part->opening != static_cast<int>(script.partsTaken())) {
+        scriptFault(named(panel) + " opened as panel " + std::to_string(script.partsTaken()) +
+                    " where part " + std::to_string(script.partsTaken()) + " is for panel " +
+                    std::to_string(part->opening));
+        return false;
+    }
+    if (part->opening == 0 && part->title != panel.title) {
         scriptFault(named(panel) + " opened where part " + std::to_string(script.partsTaken()) +
                     " is for '" + part->title + "'");
-        return 0;
+        return false;
     }
     panel.part = std::move(*part);
     panel.nextStep = 0;
     panel.ended = false;
+    return !panel.part.refuseOpen;
+}
+
+int PanelServices::openPolled(PanelRecord& panel) {
+    if (!takePart(panel)) return 0;
     panel.isOpen = true;
+    panel.polled = true;
+    panel.idleAfterPart = 0;
+    ++panel.opens;
+    openStack.push_back(panel.number);
+    if (panel.openCallback != nullptr) panel.openCallback(panel.id(), panel.userData);
+    paintPanel(panel, drawNormal);
+    return 1;
+}
+
+int PanelServices::openBlocking(PanelRecord& panel) {
+    if (!takePart(panel)) return 0;
+    panel.isOpen = true;
+    panel.polled = false;
     ++panel.opens;
     openStack.push_back(panel.number);
     if (panel.openCallback != nullptr) panel.openCallback(panel.id(), panel.userData);
@@ -1072,6 +1165,30 @@ bool PanelServices::runStep(PanelRecord& panel, const PanelStep& step) {
         case PanelStep::call:
             if (step.action) step.action(*this, panel.id());
             break;
+        case PanelStep::key: {
+            const int held = panel.qualifiers;
+            panel.qualifiers = step.qualifiers;
+            if (panel.keyCallback != nullptr)
+                panel.keyCallback(panel.id(), panel.userData, step.code);
+            panel.qualifiers = held;
+            break;
+        }
+        case PanelStep::mouseButton:
+        case PanelStep::mouseMove: {
+            PanelMouseFunc* callback = step.kind == PanelStep::mouseButton
+                                           ? panel.mouseButtonCallback
+                                           : panel.mouseMoveCallback;
+            if (callback != nullptr) {
+                callback(panel.id(), panel.userData, step.code, (*step.mouse)[0], (*step.mouse)[1]);
+            }
+            break;
+        }
+        case PanelStep::activate:
+            if (panel.activateCallback != nullptr)
+                panel.activateCallback(panel.id(), panel.userData);
+            break;
+        case PanelStep::idle:
+            break;  // a blocking panel's part has no polls to wait through
     }
     return !failed;
 }
@@ -1148,7 +1265,7 @@ bool PanelServices::setByUser(PanelRecord& panel, PanelControl& control, const S
         }
     }
     if (panel.isOpen) paintControlShape(canvas(panel), control);
-    if (control.eventCallback != nullptr) control.eventCallback(&control.host, control.userData);
+    callEventCallback(control);
     return true;
 }
 
@@ -1161,5 +1278,5 @@ void PanelServices::press(PanelRecord& panel, PanelControl& control, const int* 
         control.integer = control.integer == 0 ? 1 : 0;
     }
     if (panel.isOpen) paintControlShape(canvas(panel), control);
-    if (control.eventCallback != nullptr) control.eventCallback(&control.host, control.userData);
+    callEventCallback(control);
 }

@@ -9,9 +9,12 @@
 // - A control's frame holds its label, then its field, the hot rectangle, with 2 pixels around:
 //   width = label width + hot width + 4, height = hot height + 4, and the hot rectangle starts at
 //   (x + label width + 2, y + 2). Moving the frame (tags 0 and 1) moves the hot rectangle with it.
+//   Two kinds keep more room: an "OpenGLControl" 12 pixels left of its area (after the label), 10
+//   right and 5 above and below; a "ListBoxControl" 5 on each side and 26 above its lines, where
+//   its label stands.
 // - The label width is 7 pixels per character plus 8, and 0 for an empty label. Buttons
-//   ("ButtonControl", "BoolButtonControl") carry their label on their face and have no label
-//   width.
+//   ("ButtonControl", "BoolButtonControl") carry their label on their face and list boxes above
+//   their lines: these have no label width.
 // - Hot rectangles by kind, width x height:
 //     "EditControl", "FileControl", "InfoControl"    7 x characters + 8 by 16
 //     "ButtonControl", "BoolButtonControl"           7 x label characters + 16 by 20
@@ -39,9 +42,17 @@
 // the control or the tag, an unknown or read-only tag, a handle of no panel or of a destroyed one,
 // a control of a destroyed panel, and every fault of the script.
 //
+// OpenGL controls: each has an offscreen OpenGL area of its hot rectangle's size (Mesa through EGL
+// here, a memory bitmap on Windows), current while the module's draw and event callbacks on it
+// run; what they drew is then copied into the picture there. The raster position is the area's
+// origin, as in a fresh context. Where the machine gives no OpenGL the host says why once on
+// stderr (openGLUnavailable() answers it) and paints the area as a placeholder: dark grey
+// (64, 64, 64) crossed by its two diagonals in the light grey (244, 244, 244).
+//
 // Open: the blocking open (flags 3) runs the panel's part of the script and answers its result
-// (1 OK, 0 Cancel). The library panels' non-blocking open (flags 28 and 30) and handle() are not
-// served yet: such an open answers 0 and is an error, handle() answers 0.
+// (1 OK, 0 Cancel). The library panels' open (flags 28 and 30) shows the panel and answers 1; the
+// module then polls handle(), and each poll plays one step of the part (host/panel_script.h).
+// The module's own close ends either kind, and tag 19 then answers the part's close result.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +62,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "host/offscreen_gl.h"
 #include "host/panel_picture.h"
 #include "host/panel_script.h"
 #include "library/panel_services.h"
@@ -122,6 +134,8 @@ struct PanelControl {
     std::vector<int> draws;       // every mode the module drew it in, in order
     bool alive = true;            // false once its panel is destroyed
     bool inDrawCallback = false;  // a draw from its own draw callback does not call it again
+    // An "OpenGLControl"'s area, made at its first callback; null where there is no OpenGL.
+    std::unique_ptr<OffscreenGL> gl;
 };
 
 // One panel as the host keeps it, for as long as the services live: destroying it marks it, so a
@@ -149,6 +163,9 @@ struct PanelRecord {
     bool isOpen = false;
     int opens = 0;
     std::vector<int> openFlags;  // of every open, in order
+    bool polled = false;         // opened with flags 28 or 30: the module polls handle()
+    int idleAnswers = 0;         // handle() answers of 0 while open, in all
+    int idleAfterPart = 0;       // of those, after its part ran out of steps
 
     // The part of the script this panel plays while open, and the step it has reached.
     PanelScriptPart part;
@@ -156,6 +173,7 @@ struct PanelRecord {
     bool ended = false;  // a close step (or the module's close) ended the part
 
     PanelPicture picture;   // what the panel shows, in panel coordinates
+    PanelPicture closed;    // what it showed when it last closed
     bool painting = false;  // a draw callback that asks for the whole panel again is not obeyed
 
     PanelId id() const { return reinterpret_cast<PanelId>(static_cast<std::uintptr_t>(number)); }
@@ -201,8 +219,17 @@ public:
     PanelScript script;
     // A host out of panels: create answers null (the title and data are still logged).
     bool createAnswersNone = false;
+    // Why OpenGL controls show a placeholder on this machine, or empty when they draw for real.
+    static const std::string& openGLUnavailable();
+
     // What panel tag 18 answers; its meaning is the host's.
     int queryAnswer = 0;
+    // Where panels made from now on stand (tags 0 and 1) until the module moves them.
+    int newPanelX = 100, newPanelY = 100;
+    // A polled panel still open after this many handle() calls past the end of its part is
+    // closed by the host with the result 0, and the script fails: about half a second of the
+    // module's 10 ms sleeps.
+    static constexpr int idleAnswersAllowed = 50;
     // Opens nest at most this deep (a panel opened from a button of another, and so on).
     static constexpr int deepestNesting = 16;
 
@@ -277,12 +304,21 @@ private:
     std::string named(const PanelRecord& panel) const;
     std::string named(const PanelControl& control) const;
 
+    // The part of the script the panel plays; false, with the fault, when it cannot open.
+    bool takePart(PanelRecord& panel);
     int openBlocking(PanelRecord& panel);
+    int openPolled(PanelRecord& panel);
     // Runs the panel's next step; false when the panel has no step left or the step failed.
     bool runNextStep(PanelRecord& panel);
     bool runStep(PanelRecord& panel, const PanelStep& step);
 
     void callDrawCallback(PanelControl& control, int mode);
+    void callEventCallback(PanelControl& control);
+    // Runs a module's callback on the control; on an OpenGL control with its area current, and
+    // copies what was drawn into the picture.
+    template <class Callback>
+    void onControl(PanelControl& control, Callback&& callback);
+    void drawGLArea(PanelControl& control, const std::vector<std::uint8_t>* rgb);
     // Whether the ControlValue's type fits the tag of that control (and a text its buffer), with
     // an error when it does not.
     bool valueFits(const PanelControl& control, const ControlValue& value, int tag, bool toModule,

@@ -286,20 +286,6 @@ namespace {
 
 using Callbacks = ShaderCallbacks<MistEffect>;
 
-int mistInit(void* instance) noexcept {
-    return guarded(0, [&] {
-        if (instance != nullptr) Callbacks::of(instance).init();
-        return 0;
-    });
-}
-
-// Clears this record's own image: Facade keeps its image elsewhere and has its own cleanup.
-void mistCleanup(void* instance) noexcept {
-    guarded([&] {
-        if (instance != nullptr) Callbacks::of(instance).cleanup();
-    });
-}
-
 void mistFilterEvaluate(void* instance, const PixelSample* pixel) noexcept {
     guarded([&] {
         if (instance != nullptr && pixel != nullptr) Callbacks::of(instance).evaluate(*pixel);
@@ -317,16 +303,16 @@ const char* mistDescriptionOf(void* /*instance*/) noexcept {
 }
 
 constexpr PixelFilterHandler mistFilterCallbacks = {
-    Callbacks::create,    Callbacks::destroy, Callbacks::copy,   Callbacks::load,
-    Callbacks::save,      mistInit,           mistCleanup,       Callbacks::newTime,
-    mistFilterEvaluate,   mistFilterFlagsOf,  mistDescriptionOf, nullCallback<void*>,
+    Callbacks::create,    Callbacks::destroy, Callbacks::copy,    Callbacks::load,
+    Callbacks::save,      Callbacks::init,    Callbacks::cleanup, Callbacks::newTime,
+    mistFilterEvaluate,   mistFilterFlagsOf,  mistDescriptionOf,  nullCallback<void*>,
     emptyFunction<void*>,
 };
 
 constexpr ShaderHandler3 mistShaderCallbacks = {
     {Callbacks::create, Callbacks::destroy, Callbacks::copy, Callbacks::load, Callbacks::save,
-     mistInit, mistCleanup, Callbacks::newTime, Callbacks::evaluate, mistShaderFlagsOf,
-     mistDescriptionOf},
+     Callbacks::init, Callbacks::cleanup, Callbacks::newTime, Callbacks::evaluate,
+     mistShaderFlagsOf, mistDescriptionOf},
     nullCallback<void*>,
     emptyFunction<void*>,
 };

@@ -13,7 +13,9 @@ namespace {
 // Fetched at every activation of the handler; null when no module serves the probe service.
 const ProbeService* services = nullptr;
 
-void* stainCreate() noexcept { return new (std::nothrow) StainShader; }
+void* stainCreate() noexcept {
+    return new (std::nothrow) StainShader;
+}
 
 int stainCopy(void* from, void* to) noexcept {
     static_cast<StainShader*>(to)->comment = static_cast<const StainShader*>(from)->comment;
@@ -24,7 +26,9 @@ void stainEvaluate(void* /*instance*/, ShadingSample* /*sample*/) noexcept {
     if (services != nullptr) services->setHit(1);
 }
 
-const char* stainDescription(void* /*instance*/) noexcept { return stainDescriptionText; }
+const char* stainDescription(void* /*instance*/) noexcept {
+    return stainDescriptionText;
+}
 
 constexpr ShaderHandler stainCallbacks = {
     stainCreate,
@@ -50,8 +54,4 @@ int stainActivate(int version, GlobalFunc* globalFunc, void* local, void* /*serv
     services = static_cast<const ProbeService*>(globalFunc(velaServicesGlobal, globalTransient));
     if (local != nullptr) *static_cast<ShaderHandler*>(local) = stainCallbacks;
     return activateOK;
-}
-
-int stainPanelActivate(int version, GlobalFunc* globalFunc, void* instance, void* /*serverData*/) {
-    return activateInterface(panelRule(), version, globalFunc, instance, nullptr);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "library/host_interface.h"
+#include "library/panel_services.h"
 #include "library/settings_io.h"
 #include "library/text.h"
 
@@ -30,3 +31,8 @@ int stainSave(void* instance, const SaveStream* out) noexcept {
     writeComment(static_cast<Record*>(instance)->comment, stainCommentRecord, out);
     return 0;
 }
+
+// Such a record's panel: "User comment:", Help opening helpPage and About, titled with the display
+// name and the version. OK stores the comment typed, cut to 255 characters; Cancel keeps it.
+int commentPanel(PanelFuncs* panels, const char* displayName, const char* helpPage,
+                 String& comment);

@@ -63,14 +63,17 @@ double gammaExponent() {
 }
 }  // namespace
 
+// The power of 1 is the value itself: the gamma of 1, the one without VELA_GAMMA, takes no power.
 double gammaEncode(const float* v) {
     if (*v == 0 || *v == 1) return *v;
-    return std::pow(*v, gammaExponent());
+    const double exponent = gammaExponent();
+    return exponent == 1 ? *v : std::pow(*v, exponent);
 }
 
 double gammaDecode(const float* v) {
     if (*v == 0 || *v == 1) return *v;
-    return std::pow(*v, 1 / gammaExponent());
+    const double exponent = 1 / gammaExponent();
+    return exponent == 1 ? *v : std::pow(*v, exponent);
 }
 
 Color* gammaEncodeColor(Color* result, const Color* c) {

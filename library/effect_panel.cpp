@@ -4,7 +4,9 @@
 #include <cstring>
 #include <iterator>
 
+#include "library/about_panel.h"
 #include "library/panel_helpers.h"
+#include "library/preview_swatch.h"
 
 std::string panelTitleFor(const char* displayName) {
     return std::string(displayName) + " " + productVersion();
@@ -241,6 +243,13 @@ HostControl* EffectPanel::addComment(const String& comment, int column, int char
     return field;
 }
 
+HostControl* EffectPanel::addSwatch(PreviewSwatch& swatch, const char* label) {
+    constexpr int swatchSize = 75;
+    return addMade([&](HostControl* previous) {
+        return swatch.makeControl(label, panels, panel, previous, swatchSize, 0, 0);
+    });
+}
+
 int EffectPanel::height() const {
     int height = 0;
     panels->get(panel, panelHeight, &height);
@@ -272,8 +281,7 @@ void EffectPanel::addHelpAndAbout(const char* helpPage) {
         x += static_cast<int>(controlInt(help, controlHotWidth));
         moveControlTo(help, 100, y);
     }
-    // The module's About panel is not built yet: the button shows nothing.
-    moveControlTo(addButton(*this, "    About    ", nullptr, nullptr), x, y);
+    moveControlTo(addButton(*this, "    About    ", aboutButtonEvent, nullptr), x, y);
     setHeight(h);
 }
 

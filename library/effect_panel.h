@@ -14,6 +14,8 @@
 #include "library/panel_services.h"
 #include "library/text.h"
 
+struct PreviewSwatch;
+
 // "VelaLight Night v1.0": the display name, a blank and productVersion().
 std::string panelTitleFor(const char* displayName);
 
@@ -131,6 +133,9 @@ public:
     // "User comment:", an "EditControl" of that many characters aligned at column; a column of 0
     // leaves it where the host put it.
     HostControl* addComment(const String& comment, int column, int characters = 45);
+    // The swatch's 75-pixel "AreaControl" (PreviewSwatch::makeControl), where the host puts it,
+    // taken likewise.
+    HostControl* addSwatch(PreviewSwatch& swatch, const char* label);
 
     int height() const;
     void setHeight(int height);

@@ -58,11 +58,28 @@ struct InstanceCallbacks {
     }
 };
 
-// A shader's two per-frame and per-sample callbacks besides those five: new-time handed to the
-// record's newTime(frame, time), or newTime(time) when the frame number is of no use to it, and
-// evaluate to its evaluate(sample), both answering 0 where they answer.
+// A shader's callbacks besides those five: new-time handed to the record's newTime(frame, time),
+// or newTime(time) when the frame number is of no use to it, evaluate to its evaluate(sample)
+// and, for a record that has them, init and cleanup (around a render) to its init() and
+// cleanup(); init and new-time answer 0. Each record type has a cleanup of its own, so what it
+// clears is always that type's own, never another's.
 template <class Record>
 struct ShaderCallbacks : InstanceCallbacks<Record> {
+    static int init(void* instance) noexcept requires requires(Record& record) { record.init(); }
+    {
+        return guarded(0, [&] {
+            if (instance != nullptr) InstanceCallbacks<Record>::of(instance).init();
+            return 0;
+        });
+    }
+    static void cleanup(void* instance) noexcept requires requires(Record& record) {
+        record.cleanup();
+    }
+    {
+        guarded([&] {
+            if (instance != nullptr) InstanceCallbacks<Record>::of(instance).cleanup();
+        });
+    }
     static int newTime(void* instance, int frame, double time) noexcept {
         return guarded(0, [&] {
             if (instance == nullptr) return 0;

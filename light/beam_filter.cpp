@@ -49,10 +49,18 @@ public:
     void evaluate(const PixelSample& sample) const;
 
 private:
+    // What a point light that casts a beam adds along a ray, from the host's values of this
+    // frame: the camera's offset from the light and the light's colour.
+    struct BeamLight {
+        Vector w;  // camera - light
+        double colour[3];
+    };
+
     void pruneSelection();
     void findLights();
+    void takeBeamLights();
     void addBeams(const Vector& d, float rgba[4], float t) const;
-    Color lightScatter(ItemId light, const Vector& d, float t) const;
+    Color lightScatter(const BeamLight& light, const Vector& d, float t) const;
 
     GlobalFunc* const globalFunc;
     // Acquired for the life of the instance; null when the host had none.
@@ -63,6 +71,8 @@ private:
     // found room for it, and evaluate then leaves every pixel alone.
     std::unique_ptr<ItemId[]> lightIds;
     std::uint16_t lightCount = 0;
+    // Of those, the ones that add to a pixel, in the same order.
+    std::vector<BeamLight> beamLights;
 
     double frameTime = 0;
     Color currentFogColour{0, 0, 0, unitScale};
@@ -172,6 +182,24 @@ void BeamFilter::newTime(double time) {
     // Without the camera, the frame's size or the lights' table there is no ray to light: the
     // frame goes through unchanged.
     if (!cameraFound || !camera.hasFrame() || lightInfo == nullptr) lightCount = 0;
+    takeBeamLights();
+}
+
+// Within a frame a light's flags, place, colour and type do not change, so the host is asked for
+// them once here rather than at every pixel. A light the diffuse pass skips, or that is no point
+// light, adds exactly nothing: it is left out.
+void BeamFilter::takeBeamLights() {
+    beamLights.clear();
+    for (std::uint16_t i = 0; i < lightCount; ++i) {
+        const ItemId light = lightIds[i];
+        if ((lightInfo->flags(light) & lightSkippedByDiffuse) != 0) continue;
+        double at[3] = {0, 0, 0};
+        itemInfo->param(light, itemWorldPosition, frameTime, at);
+        BeamLight beam{camera.position - Vector(at[0], at[1], at[2]), {0, 0, 0}};
+        lightInfo->colour(light, frameTime, beam.colour);
+        if (lightInfo->type(light) != lightPoint) continue;
+        beamLights.push_back(beam);
+    }
 }
 
 // A name that no light bears exactly is dropped for good, so a later save no longer writes it.
@@ -228,7 +256,7 @@ void BeamFilter::evaluate(const PixelSample& sample) const {
 
 void BeamFilter::addBeams(const Vector& d, float rgba[4], float t) const {
     Color sum(0, 0, 0, unitScale);
-    for (std::uint16_t i = 0; i < lightCount; ++i) sum += lightScatter(lightIds[i], d, t);
+    for (const BeamLight& light : beamLights) sum += lightScatter(light, d, t);
     Color encoded;
     gammaEncodeColor(&encoded, &sum);
     rgba[0] += encoded.r * currentDensity * currentFogColour.r;
@@ -241,29 +269,23 @@ void BeamFilter::addBeams(const Vector& d, float rgba[4], float t) const {
 
 // k is 0.01 times the integral from s = 0 to s = t of 1 / |camera + s d - L|^2 ds. A light
 // exactly on the ray's line makes the root 0; 0.0001 stands in, which saturates the pixel.
-// A light that is no point light has no place for the falloff to start from and adds nothing.
-Color BeamFilter::lightScatter(ItemId light, const Vector& d, float t) const {
-    if ((lightInfo->flags(light) & lightSkippedByDiffuse) != 0) return {};
-    double at[3] = {0, 0, 0};
-    itemInfo->param(light, itemWorldPosition, frameTime, at);
-    double colour[3] = {0, 0, 0};
-    lightInfo->colour(light, frameTime, colour);
-    if (lightInfo->type(light) != lightPoint) return {};
-
-    const Vector w = camera.position - Vector(at[0], at[1], at[2]);
+Color BeamFilter::lightScatter(const BeamLight& light, const Vector& d, float t) const {
+    const Vector& w = light.w;
     const double a = d.dot(d);
     const double b = 2 * d.dot(w);
     const double c = w.dot(w);
     const double discriminant = 4 * a * c - b * b;
     const double q = discriminant > 0 ? std::sqrt(discriminant) : 0.0001;
     const double k = 0.01 * (2 / q) * (std::atan((2 * a * t + b) / q) - std::atan(b / q));
-    return {static_cast<float>(k * colour[0]), static_cast<float>(k * colour[1]),
-            static_cast<float>(k * colour[2]), unitScale};
+    return {static_cast<float>(k * light.colour[0]), static_cast<float>(k * light.colour[1]),
+            static_cast<float>(k * light.colour[2]), unitScale};
 }
 
 }  // namespace
 
-BeamFilterSettings& beamFilterSettings(void* instance) { return Beam::of(instance); }
+BeamFilterSettings& beamFilterSettings(void* instance) {
+    return Beam::of(instance);
+}
 
 // ---- Activation: the only names that leave this file ------------------------------------------
 

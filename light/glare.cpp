@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <optional>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "library/image_map.h"
 #include "library/instance_callbacks.h"
 #include "library/module_frame.h"
+#include "library/platform/platform.h"
 #include "library/scene_helpers.h"
 #include "library/settings_io.h"
 #include "library/small_math.h"
@@ -83,7 +85,8 @@ private:
 
 // The source as the host's bytes, and the destination's red, green and blue as floats, so that
 // the sums of many glares do not saturate before the output clamps them. A source channel is its
-// byte x byteToUnit: keeping the bytes gives the same floats.
+// byte x byteToUnit: keeping the bytes gives the same floats. The destination starts unset: each
+// worker clears the rows it sums into.
 struct GlareImage {
     // The special buffer is kept only when it weights the pixels.
     GlareImage(int width, int height, bool withSpecial)
@@ -92,9 +95,9 @@ struct GlareImage {
           pixels(std::size_t(width) * std::size_t(height)),
           rgba(pixels * 4),
           special(withSpecial ? pixels : 0),
-          red(pixels),
-          green(pixels),
-          blue(pixels) {}
+          red(new float[pixels]),
+          green(new float[pixels]),
+          blue(new float[pixels]) {}
 
     // The frame's rows as they are; a row the host cannot give reads as zeros.
     void load(const FilterFrame& frame) {
@@ -124,7 +127,24 @@ struct GlareImage {
     std::size_t pixels;
     std::vector<std::uint8_t> rgba;
     std::vector<std::uint8_t> special;
-    std::vector<float> red, green, blue;
+    std::unique_ptr<float[]> red, green, blue;
+};
+
+// The rows of a frame split into one band per worker, as even as whole rows allow.
+struct Bands {
+    Bands(int height, int workers)
+        : height(height), count(std::max(1, std::min(workers, height))) {}
+    int first(int band) const { return int(std::int64_t(height) * band / count); }
+    int end(int band) const { return first(band + 1); }
+
+    int height;
+    int count;
+};
+
+// A source pixel that spreads past itself: its column and its radius.
+struct Glarer {
+    int x;
+    int r;
 };
 
 // ---- Reach by brightness ----------------------------------------------------------------------
@@ -245,8 +265,10 @@ private:
     int findKernelSize(const GlareImage& image, const QualityRow& row,
                        const ReachTable& reach) const;
     Kernel buildKernel(int n, int frameWidth, int frameHeight) const;
-    void spread(GlareImage& image, const Kernel& kernel, const ReachTable& reach,
-                const Progress& progress) const;
+    void findGlarers(const GlareImage& image, const Kernel& kernel, const ReachTable& reach, int y,
+                     std::vector<Glarer>& glarers) const;
+    void spreadInto(GlareImage& image, const Kernel& kernel,
+                    const std::vector<std::vector<Glarer>>& glarers, int first, int end) const;
     void writeOutput(const GlareImage& image, const FilterFrame& frame,
                      const Progress& progress) const;
     float weightOf(const GlareImage& image, std::size_t p) const {
@@ -382,34 +404,62 @@ inline void addWeighted(float* __restrict target, const float* __restrict weight
     for (int i = 0; i < count; ++i) target[i] += weights[i] * s;
 }
 
+// The pixels of source row y that glare with a radius of at least 1, left to right.
+void GlareFilter::findGlarers(const GlareImage& image, const Kernel& kernel,
+                              const ReachTable& reach, int y, std::vector<Glarer>& glarers) const {
+    glarers.clear();
+    for (int x = 0; x < image.width; ++x) {
+        const std::size_t p = std::size_t(y) * image.width + x;
+        const std::uint8_t b = image.brightestByte(p);
+        const bool glares =
+            specifiedSurfaces != 0
+                ? weightOf(image, p) * (static_cast<float>(b) * byteToUnit) > reach.threshold
+                : reach.brighter[b];
+        const int r = glares ? std::min(kernel.n - 1, reach.radius[b]) : 0;
+        if (r > 0) glarers.push_back({x, r});
+    }
+}
+
+// A dark pixel adds only itself through the centre.
+inline void addCentre(GlareImage& image, float centre, std::size_t p) {
+    const std::uint8_t* s = &image.rgba[p * 4];
+    image.red[p] += centre * (s[0] * byteToUnit);
+    image.green[p] += centre * (s[1] * byteToUnit);
+    image.blue[p] += centre * (s[2] * byteToUnit);
+}
+
 // Every source pixel in row order adds its colour times the kernel to the targets within its
-// radius. Each target receives its contributions in that same order, whatever the shape of the
-// loops, so the float sums come out as they would pixel by pixel: that order must not change.
-void GlareFilter::spread(GlareImage& image, const Kernel& kernel, const ReachTable& reach,
-                         const Progress& progress) const {
+// radius; this sums only into the targets of rows first to end - 1, from every source row that
+// reaches them. Each target receives its contributions in that same order, whatever the shape of
+// the loops or the number of bands, so the float sums come out as they would pixel by pixel: that
+// order must not change.
+void GlareFilter::spreadInto(GlareImage& image, const Kernel& kernel,
+                             const std::vector<std::vector<Glarer>>& glarers, int first,
+                             int end) const {
     const int width = image.width, height = image.height, n = kernel.n;
     const float centre = kernel.centre();
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
+    const std::size_t begin = std::size_t(first) * width, stop = std::size_t(end) * width;
+    std::fill(&image.red[begin], &image.red[stop], 0.0f);
+    std::fill(&image.green[begin], &image.green[stop], 0.0f);
+    std::fill(&image.blue[begin], &image.blue[stop], 0.0f);
+    // With overlay only a dark pixel adds nothing.
+    const auto addCentres = [&](int y, int from, int to) {
+        if (centre == 0) return;
+        for (int x = from; x < to; ++x) addCentre(image, centre, std::size_t(y) * width + x);
+    };
+    for (int y = std::max(0, first - (n - 1)); y < std::min(height, end + (n - 1)); ++y) {
+        const bool inBand = y >= first && y < end;
+        int dark = 0;  // the first pixel of the row not yet added
+        for (const Glarer& glarer : glarers[std::size_t(y)]) {
+            const int x = glarer.x, r = glarer.r;
+            if (inBand) addCentres(y, dark, x);
+            dark = x + 1;
+            const int top = std::max({-r, -y, first - y});
+            const int bottom = std::min({r, height - 1 - y, end - 1 - y});
+            if (top > bottom) continue;
             const std::size_t p = std::size_t(y) * width + x;
             const std::uint8_t* s = &image.rgba[p * 4];
             const float sr = s[0] * byteToUnit, sg = s[1] * byteToUnit, sb = s[2] * byteToUnit;
-            const std::uint8_t b = image.brightestByte(p);
-            const bool glares =
-                specifiedSurfaces != 0
-                    ? weightOf(image, p) * (static_cast<float>(b) * byteToUnit) > reach.threshold
-                    : reach.brighter[b];
-            const int r = glares ? std::min(n - 1, reach.radius[b]) : 0;
-            if (r == 0) {
-                // A dark pixel adds only itself through the centre; with overlay only, nothing.
-                if (centre != 0) {
-                    image.red[p] += centre * sr;
-                    image.green[p] += centre * sg;
-                    image.blue[p] += centre * sb;
-                }
-                continue;
-            }
-            const int top = std::max(-r, -y), bottom = std::min(r, height - 1 - y);
             const int left = std::max(-r, -x), right = std::min(r, width - 1 - x);
             const int count = right - left + 1;
             for (int dy = top; dy <= bottom; ++dy) {
@@ -420,7 +470,7 @@ void GlareFilter::spread(GlareImage& image, const Kernel& kernel, const ReachTab
                 addWeighted(&image.blue[target], weights, sb, count);
             }
         }
-        progress.afterRow(y, 7);
+        if (inBand) addCentres(y, dark, width);
     }
 }
 
@@ -428,17 +478,29 @@ unsigned char toByte(float channel) {
     return static_cast<unsigned char>(static_cast<int>(clamp(channel * 255, 0, 255)));
 }
 
+// The sums of rows first to end - 1 as output bytes, in place of the source's: each pixel's
+// alpha is its source alpha or its brightest sum, whichever is the greater.
+void toOutputBytes(GlareImage& image, int first, int end) {
+    for (std::size_t p = std::size_t(first) * image.width; p < std::size_t(end) * image.width;
+         ++p) {
+        const float r = image.red[p], g = image.green[p], b = image.blue[p];
+        std::uint8_t* out = &image.rgba[p * 4];
+        float alpha = static_cast<float>(out[3]) * byteToUnit;
+        for (const float channel : {r, g, b}) alpha = channel > alpha ? channel : alpha;
+        out[0] = toByte(r);
+        out[1] = toByte(g);
+        out[2] = toByte(b);
+        out[3] = toByte(alpha);
+    }
+}
+
 void GlareFilter::writeOutput(const GlareImage& image, const FilterFrame& frame,
                               const Progress& progress) const {
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
-            const std::size_t p = std::size_t(y) * image.width + x;
-            const float r = image.red[p], g = image.green[p], b = image.blue[p];
-            const unsigned char rgb[3] = {toByte(r), toByte(g), toByte(b)};
-            frame.setRGB(x, y, rgb);
-            float alpha = static_cast<float>(image.rgba[p * 4 + 3]) * byteToUnit;
-            for (const float channel : {r, g, b}) alpha = channel > alpha ? channel : alpha;
-            frame.setAlpha(x, y, toByte(alpha));
+            const std::uint8_t* out = &image.rgba[(std::size_t(y) * image.width + x) * 4];
+            frame.setRGB(x, y, out);
+            frame.setAlpha(x, y, out[3]);
         }
         progress.afterRow(y, 1);
     }
@@ -468,10 +530,26 @@ void GlareFilter::process(const FilterFrame& frame) {
         }
         const Kernel kernel = buildKernel(n, width, height);
 
+        // The workers find the glaring pixels of their bands, sum into their bands and make the
+        // bands' output bytes; the host's calls (rows, monitor, output) stay on this thread.
+        const Bands bands(height, platform::workerCount());
+        std::vector<std::vector<Glarer>> glarers(static_cast<std::size_t>(height));
+        platform::runWorkers(bands.count, [&](int band) {
+            for (int y = bands.first(band); y < bands.end(band); ++y)
+                findGlarers(image, kernel, reach, y, glarers[std::size_t(y)]);
+        });
+        platform::runWorkers(bands.count, [&](int band) {
+            spreadInto(image, kernel, glarers, bands.first(band), bands.end(band));
+        });
+        // Every band's sums are done before any source byte is overwritten.
+        platform::runWorkers(bands.count, [&](int band) {
+            toOutputBytes(image, bands.first(band), bands.end(band));
+        });
+
         const Progress progress(frame.monitor, frame.height);
         progress.afterRows(height, 1);
         progress.afterRows(height, 1);
-        spread(image, kernel, reach, progress);
+        progress.afterRows(height, 7);
         writeOutput(image, frame, progress);
         progress.done();
     } catch (const std::bad_alloc&) {
@@ -509,7 +587,9 @@ const ImageFilterHandler glareCallbacks{Glare::create, Glare::destroy, Glare::co
 
 }  // namespace
 
-GlareSettings& glareSettings(void* instance) { return Glare::of(instance); }
+GlareSettings& glareSettings(void* instance) {
+    return Glare::of(instance);
+}
 
 // ---- Activation: the only names that leave this file ------------------------------------------
 

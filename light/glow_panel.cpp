@@ -20,7 +20,6 @@ const char* mixNames[] = {"Mix with underlying", "Paint over", nullptr};
 constexpr int brightnessButtonX = 140;
 // The colour's "E" sits this far inside the colour control's right end.
 constexpr int colourButtonInset = 30;
-constexpr int previewSize = 75;
 constexpr int previewColumn = 225;
 constexpr int raise = -8;
 
@@ -77,9 +76,7 @@ int glowPanel(GlobalFunc* globalFunc, PanelFuncs* panels, MessageFuncs*, void* i
     HostControl* comment = panel.add(editControlKind, textDesc(45), "User comment:");
     setTextValue(comment, glow.comment);
 
-    HostControl* area = panel.addMade([&](HostControl* previous) {
-        return swatch.makeControl("Preview:", panels, panel.id(), previous, previewSize, 0, 0);
-    });
+    HostControl* area = panel.addSwatch(swatch, "Preview:");
     swatch.sampleSize = panel.add(floatControlKind, plainDesc(descFloat), "Sample size:");
     setFloatValue(swatch.sampleSize, 1.0);
     alignControl(swatch.sampleSize, previewColumn, rowOf(area));

@@ -17,7 +17,6 @@ namespace {
 constexpr int fieldColumn = 100;
 constexpr int envelopeButtonX = 200;
 constexpr int besideSwatch = 225;
-constexpr int swatchSize = 75;
 // The host's percent fields take a width; the Mist panel's.
 constexpr int percentWidth = 10;
 
@@ -55,9 +54,7 @@ int translucencyPanel(GlobalFunc* globalFunc, PanelFuncs* panels, MessageFuncs*,
     alignControl(field, fieldColumn, 0);
     HostControl* button = panel.addEnvelopeButton(envelope, "E", envelopeButtonX, rowOf(field));
     HostControl* comment = panel.addComment(translucency.comment, fieldColumn);
-    HostControl* area = panel.addMade([&](HostControl* previous) {
-        return swatch.makeControl("Preview:", panels, panel.id(), previous, swatchSize, 0, 0);
-    });
+    HostControl* area = panel.addSwatch(swatch, "Preview:");
     HostControl* transparency = panel.add(percentControlKind, percentDesc(), "Transparency:");
     setFloatValue(transparency, previewTransparency);
     moveControlTo(transparency, besideSwatch, rowOf(area));

@@ -19,102 +19,11 @@
 #include "library/settings_io.h"
 #include "library/text.h"
 #include "library/vector.h"
+#include "matter/edge.h"
 #include "matter/material.h"
 #include "matter/matter.h"
 
-namespace {
-
-constexpr char edgeDescription[] = "VelaMatter Edge";
-constexpr int edgeCommentRecord = 512;
-// Colour, luminosity, diffuse and transparency. The shadow pass calls illuminate all the same.
-constexpr int edgeFlags = shaderColor | shaderLuminosity | shaderDiffuse | shaderTransparency;
-
-// The octaves of both noise terms.
-constexpr int edgeOctaves = 4;
-
-struct FractalTableFree {
-    void operator()(FractalTable* t) const { fractalTableFree(t); }
-};
-using OwnedFractalTable = std::unique_ptr<FractalTable, FractalTableFree>;
-
-// What moves a profile or a shadow: a noise over the surface and the surface colour, each with its
-// influence. The profile's and the shadow's are saved alike.
-struct TermSettings {
-    std::int16_t colourActive = 0;
-    float colourInfluence = 0.5f;
-    std::int16_t noiseActive = 0;
-    float noiseInfluence = 0.5f;
-    float roughness = 0.5f;
-    float scale = 2.0f;
-    std::int16_t worldCoordinates = 0;  // 0: the object's own coordinates
-};
-
-// A term's values for the frame, and its noise table (none until a new-time builds one).
-struct CurrentTerm {
-    float colourInfluence = 0, noiseInfluence = 0, roughness = 0, scale = 0;
-    OwnedFractalTable table;
-
-    CurrentTerm() = default;
-    CurrentTerm(CurrentTerm&&) = default;
-    CurrentTerm& operator=(CurrentTerm&&) = default;
-    CurrentTerm(const CurrentTerm& from) { *this = from; }
-    // The table is copied, never shared.
-    CurrentTerm& operator=(const CurrentTerm& from) {
-        colourInfluence = from.colourInfluence;
-        noiseInfluence = from.noiseInfluence;
-        roughness = from.roughness;
-        scale = from.scale;
-        if (&from != this) table.reset(fractalTableCopy(from.table.get()));
-        return *this;
-    }
-};
-
 // ---- Instance record --------------------------------------------------------------------------
-
-class EdgeShader {
-public:
-    // Throws when the host has no envelopes (EnvelopeRef), and create then answers no instance.
-    explicit EdgeShader(GlobalFunc* gf);
-    EdgeShader(const EdgeShader&) = delete;
-    EdgeShader& operator=(const EdgeShader&) = delete;
-
-    void copyFrom(const EdgeShader& from);
-    void save(const SaveStream* out) const;
-    void load(const LoadStream* in);
-    void newTime(double time);
-    void evaluate(ShadingSample& sample) const;
-
-    float profileAmount = 0;
-    float profileBlur = 0;
-    TermSettings profile;
-    float shadowAmount = 0;
-    TermSettings shadow;
-    EnvelopeRef profileEnvelope;        // amount, blur
-    EnvelopeRef profileNoiseEnvelope;   // influence, roughness, scale
-    EnvelopeRef profileColourEnvelope;  // influence
-    EnvelopeRef shadowEnvelope;         // amount
-    EnvelopeRef shadowNoiseEnvelope;    // influence, roughness, scale
-    EnvelopeRef shadowColourEnvelope;   // influence
-    String comment;
-
-private:
-    double term(const TermSettings& settings, const CurrentTerm& values,
-                const ShadingSample& s) const;
-    void shadowPass(ShadingSample& s) const;
-    CurrentTerm currentTerm(const TermSettings& settings, const EnvelopeRef& noiseEnvelope,
-                            const EnvelopeRef& colourEnvelope, double time) const;
-
-    // Held for the life of the instance; null when the host had none.
-    AcquiredGlobal<LWItemInfo> itemInfo;
-    AcquiredGlobal<LightInfoFuncs> lightInfo;
-
-    double frameTime = 0;
-    float currentProfileAmount = 0, currentProfileBlur = 0, currentShadowAmount = 0;
-    CurrentTerm currentProfile, currentShadow;
-    Vector cameraPosition;
-    // Without a camera no ray is the camera's, and there is no shadow pass.
-    bool cameraKnown = false;
-};
 
 EdgeShader::EdgeShader(GlobalFunc* gf)
     : profileEnvelope(gf),
@@ -261,7 +170,11 @@ double EdgeShader::term(const TermSettings& settings, const CurrentTerm& values,
 
 void EdgeShader::evaluate(ShadingSample& s) const {
     if (probeInFlight(hostGlobalFunc)) return;
+    applyProfile(s);
+    if (currentShadowAmount != 0 && fromCamera(s, cameraKnown, cameraPosition)) shadowPass(s);
+}
 
+void EdgeShader::applyProfile(ShadingSample& s) const {
     float a = std::fabs(static_cast<float>(s.cosine));
     if (a > 1.0f) a = 1.0f;
     const float e = std::sin(std::acos(a));
@@ -277,8 +190,6 @@ void EdgeShader::evaluate(ShadingSample& s) const {
             s.transparency *= g;
         }
     }
-
-    if (currentShadowAmount != 0 && fromCamera(s, cameraKnown, cameraPosition)) shadowPass(s);
 }
 
 // The surface lit from a point pushed out along the normal, then handed over as self-lit.
@@ -308,6 +219,8 @@ void EdgeShader::shadowPass(ShadingSample& s) const {
     s.diffuse = 0;
 }
 
+namespace {
+
 // ---- Callbacks and their table ----------------------------------------------------------------
 
 using Edge = ShaderCallbacks<EdgeShader>;
@@ -330,9 +243,4 @@ const ShaderHandler edgeCallbacks = {
 
 int activateEdgeHandler(int version, GlobalFunc* globalFunc, void* local, void* /*serverData*/) {
     return activateHandler(acceptsExactly(2), version, globalFunc, local, &edgeCallbacks);
-}
-
-int activateEdgePanel(int version, GlobalFunc* globalFunc, void* instance, void* /*serverData*/) {
-    return activateInterface(panelRule().lookingUpThroughModule(), version, globalFunc, instance,
-                             nullptr);
 }

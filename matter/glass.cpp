@@ -25,107 +25,19 @@
 #include "library/text.h"
 #include "library/vector.h"
 #include "matter/blurred_trace.h"
+#include "matter/glass.h"
 #include "matter/material.h"
 #include "matter/matter.h"
 #include "water/crossing_list.h"
 
 namespace {
 
-constexpr char glassDescription[] = "VelaMatter Glass";
-constexpr int glassCommentRecord = 512;
-// Colour, luminosity, diffuse, mirror, transparency, refractive index, and the ray functions.
-constexpr int glassFlags = shaderColor | shaderLuminosity | shaderDiffuse | shaderMirror |
-                           shaderTransparency | shaderRefractiveIndex | shaderTracesRays;  // 0x4EE
-
-enum EdgeTransparencyMode : std::int16_t { edgeNone = 0, edgeFresnel = 1, edgeCustom = 2 };
-enum TranslucencyMode : std::int16_t {
-    noTranslucency = 0,
-    fixedTranslucency = 1,
-    scaledTranslucency = 2
-};
-enum TintSource : std::int16_t { tintFromSurface = 0, tintSolid = 1 };
-
 // How far the two points of the translucency step lie off the surface, along the normal.
 constexpr double translucencyOffset = 0.003;
 
-// A curve's three values: the factor facing the viewer, the factor at the silhouette, and the
-// bias between them.
-struct EdgeCurve {
-    float middle, edge, shift;
-
-    // The factor at a point seen under the cosine: middle face-on, edge at the silhouette.
-    double at(double cosine) const {
-        const double w = biasCurve(std::sin(std::acos(heldCosine(cosine))), shift);
-        return w * edge + (1 - w) * middle;
-    }
-};
+}  // namespace
 
 // ---- Instance record --------------------------------------------------------------------------
-
-class GlassShader {
-public:
-    // Throws when the host has no envelopes (EnvelopeRef), and create then answers no instance.
-    explicit GlassShader(GlobalFunc* gf);
-    GlassShader(const GlassShader&) = delete;
-    GlassShader& operator=(const GlassShader&) = delete;
-
-    void copyFrom(const GlassShader& from);
-    void save(const SaveStream* out) const;
-    void load(const LoadStream* in);
-    void newTime(double time);
-    void evaluate(ShadingSample& sample) const;
-
-    std::int16_t tintActive = 0;
-    std::int16_t tintSource = tintFromSurface;
-    std::int16_t transparencyBlurActive = 0;
-    std::uint16_t transparencySamples = 5;
-    std::int16_t reflectionBlurActive = 0;
-    std::uint16_t reflectionSamples = 5;
-    std::int16_t edgeTransparencyMode = edgeFresnel;
-    std::int16_t edgeShadowMode = 0;  // 0 none, 1 custom
-    std::int16_t translucencyMode = noTranslucency;
-    float transparencySpread = 2.0f;  // degrees
-    float reflectionSpread = 2.0f;    // degrees
-    EdgeCurve edgeTransparency{1.0f, 0.0f, 0.75f};
-    EdgeCurve edgeShadow{0.75f, 0.0f, 0.25f};
-    float translucencyFixed = 0.5f;
-    float translucencyScale = 1.0f;
-    Color tintColour{217, 255, 242, byteScale};
-    EnvelopeRef tintEnvelope;                // three channels, 0 to 255
-    EnvelopeRef transparencySpreadEnvelope;  // one channel each
-    EnvelopeRef reflectionSpreadEnvelope;
-    EnvelopeRef edgeTransparencyEnvelope;  // middle, edge, shift
-    EnvelopeRef edgeShadowEnvelope;        // middle, edge, shift
-    EnvelopeRef fixedEnvelope;
-    EnvelopeRef scaleEnvelope;
-    String comment;
-
-private:
-    struct Current {
-        float transparencySpread = 0, reflectionSpread = 0;
-        EdgeCurve edgeTransparency{0, 0, 0}, edgeShadow{0, 0, 0};
-        float fixed = 0, scale = 0;
-        float time = 0;
-    };
-
-    void edgeTransparencyStep(ShadingSample& s, double eta) const;
-    void reflectionStep(ShadingSample& s, Color& K) const;
-    void refractionStep(ShadingSample& s, Color& K, double eta) const;
-    void translucencyStep(ShadingSample& s, Color& K, bool preview) const;
-    Color tinted(const Color& c, const ShadingSample& s) const;
-    Vector mirrored(const ShadingSample& s) const;
-
-    // Held for the life of the instance; null when the host had none.
-    AcquiredGlobal<LWItemInfo> itemInfo;
-    AcquiredGlobal<LightInfoFuncs> lightInfo;
-
-    Current current;
-    Color currentTint{0, 0, 0, unitScale};
-    Vector cameraPosition;
-    // Whether the first camera's position is known: without one no ray counts as the camera's,
-    // whatever its source.
-    bool cameraKnown = false;
-};
 
 GlassShader::GlassShader(GlobalFunc* gf)
     : tintEnvelope(gf),
@@ -217,6 +129,8 @@ void GlassShader::load(const LoadStream* in) {
 
 // ---- Per frame --------------------------------------------------------------------------------
 
+namespace {
+
 float valueAt(const EnvelopeRef& envelope, float constant, double time) {
     if (!envelope.hasEnvelope()) return constant;
     double value = constant;
@@ -231,6 +145,8 @@ EdgeCurve curveAt(const EnvelopeRef& envelope, const EdgeCurve& constant, double
     return {static_cast<float>(value[0]), static_cast<float>(value[1]),
             static_cast<float>(value[2])};
 }
+
+}  // namespace
 
 void GlassShader::newTime(double time) {
     current.time = static_cast<float>(time);
@@ -316,6 +232,8 @@ Vector GlassShader::mirrored(const ShadingSample& s) const {
     return R;
 }
 
+namespace {
+
 // Records the crossing, then traces along the direction with one of the two blur settings.
 Color traceRecorded(ShadingSample& s, const Vector& direction, std::int16_t blurActive,
                     float spread, std::uint16_t samples) {
@@ -325,6 +243,8 @@ Color traceRecorded(ShadingSample& s, const Vector& direction, std::int16_t blur
                       spread, samples);
     return blurredTrace(blurActive != 0, samples, spread, s, direction);
 }
+
+}  // namespace
 
 void GlassShader::reflectionStep(ShadingSample& s, Color& K) const {
     const double m = s.mirror;
@@ -399,6 +319,8 @@ void GlassShader::translucencyStep(ShadingSample& s, Color& K, bool preview) con
     s.diffuse = 0;
 }
 
+namespace {
+
 // ---- Callbacks and their table ----------------------------------------------------------------
 
 using Glass = ShaderCallbacks<GlassShader>;
@@ -421,9 +343,4 @@ const ShaderHandler glassCallbacks = {
 
 int activateGlassHandler(int version, GlobalFunc* globalFunc, void* local, void* /*serverData*/) {
     return activateHandler(acceptsExactly(2), version, globalFunc, local, &glassCallbacks);
-}
-
-int activateGlassPanel(int version, GlobalFunc* globalFunc, void* instance, void* /*serverData*/) {
-    return activateInterface(panelRule().lookingUpThroughModule(), version, globalFunc, instance,
-                             nullptr);
 }

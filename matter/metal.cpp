@@ -18,47 +18,10 @@
 #include "matter/blurred_trace.h"
 #include "matter/material.h"
 #include "matter/matter.h"
+#include "matter/metal.h"
 #include "water/crossing_list.h"
 
-namespace {
-
-constexpr char metalDescription[] = "VelaMatter Metal";
-constexpr int metalCommentRecord = 256;
-constexpr int metalFlags = shaderColor | shaderTracesRays;  // 0x402
-
-enum TintMode : std::int16_t { tintNone = 0, tintFromSurface = 1, tintSolid = 2 };
-
 // ---- Instance record --------------------------------------------------------------------------
-
-class MetalShader {
-public:
-    // Throws when the host has no envelopes (EnvelopeRef), and create then answers no instance.
-    explicit MetalShader(GlobalFunc* gf) : spreadEnvelope(gf), colourEnvelope(gf) {
-        settleCurrentValues(spread, tintColour);
-    }
-
-    void copyFrom(const MetalShader& from);
-    void save(const SaveStream* out) const;
-    void load(const LoadStream* in);
-    void newTime(double time);
-    void evaluate(ShadingSample& sample) const;
-
-    std::int16_t tintMode = tintNone;
-    std::int16_t blurring = 0;
-    std::uint16_t samples = 5;
-    float spread = 2.0f;         // the blur cone's half-angle, degrees
-    EnvelopeRef spreadEnvelope;  // one channel
-    EnvelopeRef colourEnvelope;  // three channels, 0 to 255
-    Color tintColour{255, 224, 122, byteScale};
-    String comment;
-    // The frame's values. Create gives them the settings' own, so an evaluate before the first
-    // new-time reads defined values.
-    Color currentTint{0, 0, 0, unitScale};
-    float currentSpread = 0;
-
-private:
-    void settleCurrentValues(float frameSpread, Color frameTint);
-};
 
 void MetalShader::settleCurrentValues(float frameSpread, Color frameTint) {
     currentSpread = frameSpread;
@@ -158,6 +121,8 @@ void MetalShader::evaluate(ShadingSample& s) const {
     s.mirror = 0;
 }
 
+namespace {
+
 // ---- Callbacks and their table ----------------------------------------------------------------
 
 using Metal = ShaderCallbacks<MetalShader>;
@@ -180,8 +145,4 @@ const ShaderHandler metalCallbacks = {
 
 int activateMetalHandler(int version, GlobalFunc* globalFunc, void* local, void* /*serverData*/) {
     return activateHandler(acceptsExactly(2), version, globalFunc, local, &metalCallbacks);
-}
-
-int activateMetalPanel(int version, GlobalFunc* globalFunc, void* instance, void* /*serverData*/) {
-    return activateInterface(panelRule(), version, globalFunc, instance, nullptr);
 }

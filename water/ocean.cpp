@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr char oceanDescription[] = "VelaWater Ocean";
-
 constexpr int lineLength = 512;
 constexpr int commentLength = 256;
 
@@ -506,10 +504,6 @@ int activateOceanDisplacementHandler(int version, GlobalFunc* globalFunc, void* 
                                      void* /*serverData*/) {
     return activateHandler(acceptsExactly(2), version, globalFunc, local,
                            &oceanDisplacementCallbacks);
-}
-
-int activateOceanPanel(int version, GlobalFunc* globalFunc, void* instance, void* /*serverData*/) {
-    return activateInterface(panelRule(), version, globalFunc, instance, nullptr);
 }
 
 int activateOceanShaderHandler(int version, GlobalFunc* globalFunc, void* local,

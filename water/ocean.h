@@ -11,8 +11,11 @@
 
 #include "library/envelope_ref.h"
 #include "library/host_interface.h"
+#include "library/panel_services.h"
 #include "library/text.h"
 #include "library/vector.h"
+
+constexpr char oceanDescription[] = "VelaWater Ocean";
 
 // ---- One wave -----------------------------------------------------------------------------------
 // A slot of the wave table. The loop arithmetic reads frame offset and loop frames as unsigned
@@ -97,6 +100,13 @@ public:
     void loadText(const LoadStream* in);
     void saveBinary(const SaveStream* out) const;
     void loadBinary(const LoadStream* in);
+
+    // ---- The panel -----------------------------------------------------------------------------
+
+    // The panel's controls read into this instance in creation order, each taken again with
+    // nextControl from the first and the headings passed over; nothing is checked against a
+    // range. Answers the "User comment:" control, after which the shader's preview follows.
+    HostControl* readPanel(PanelFuncs* panels, PanelId panel);
 
     // ---- The servers' callbacks ----------------------------------------------------------------
     // Thin: each turns the handle into the instance, guards, and calls one member.

@@ -18,25 +18,20 @@
 #include "library/text.h"
 #include "library/vector.h"
 #include "water/crossing_list.h"
+#include "water/submerge.h"
 #include "water/water.h"
 
 namespace {
 
-constexpr char description[] = "VelaWater Submerge";
 constexpr int submergeLineLength = 258;
 // A ray that meets nothing, or a depth of exactly 0, counts as this far.
 constexpr float farAway = 1e9f;
 
 // ---- Instance record --------------------------------------------------------------------------
 
-class SubmergeEffect {
+class SubmergeEffect : public SubmergeSettings {
 public:
-    explicit SubmergeEffect(GlobalFunc* gf)
-        : heightEnvelope(gf),
-          gradationEnvelope(gf),
-          densityEnvelope(gf),
-          colourEnvelope(gf),
-          globalFunc(gf) {}
+    explicit SubmergeEffect(GlobalFunc* gf) : SubmergeSettings(gf), globalFunc(gf) {}
 
     void copyFrom(const SubmergeEffect& from);
     void save(const SaveStream* out) const;
@@ -51,18 +46,6 @@ public:
     // Fogs c (0..1) along a ray from depth d0 below the level (negative above it) whose depth
     // changes by s per unit of length L.
     void fogRay(float c[3], float d0, float s, float L) const;
-
-    // Members in this order: the envelopes go colour, density, gradation, height, then the
-    // comment.
-    float surfaceHeight = 0.0f;
-    float verticalGradation = 1.0f;
-    float density = 1.0f;
-    short red = 0, green = 0, blue = 0;
-    String comment;
-    EnvelopeRef heightEnvelope;
-    EnvelopeRef gradationEnvelope;
-    EnvelopeRef densityEnvelope;
-    EnvelopeRef colourEnvelope;  // three channels, 0 to 255
 
     float currentHeight = 0.0f, currentGradation = 1.0f, currentDensity = 1.0f;
     float currentColour[3] = {0, 0, 0};
@@ -173,7 +156,7 @@ int shaderFlags(void*) {
     return shaderColor | shaderTracesRays;
 }
 const char* describe(void*) {
-    return description;
+    return submergeDescription;
 }
 
 const PixelFilterHandler submergeFilterCallbacks = {
@@ -315,13 +298,11 @@ int activateSubmergeFilterHandler(int version, GlobalFunc* globalFunc, void* loc
     return activateHandler(acceptsExactly(3), version, globalFunc, local, &submergeFilterCallbacks);
 }
 
-int activateSubmergePanel(int version, GlobalFunc* globalFunc, void* instance,
-                          void* /*serverData*/) {
-    return activateInterface(panelRule().sayingShortServicesError(), version, globalFunc, instance,
-                             nullptr);
-}
-
 int activateSubmergeShaderHandler(int version, GlobalFunc* globalFunc, void* local,
                                   void* /*serverData*/) {
     return activateHandler(acceptsExactly(3), version, globalFunc, local, &submergeShaderCallbacks);
+}
+
+SubmergeSettings& submergeSettings(void* instance) {
+    return Submerge::of(instance);
 }

@@ -20,19 +20,17 @@
 #include "library/vector.h"
 #include "water/crossing_list.h"
 #include "water/water.h"
+#include "water/water_surface.h"
 
 namespace {
 
-constexpr char description[] = "VelaWater Water Surface";
 constexpr int waterSurfaceLineLength = 256;
-
-enum WaterSide : unsigned char { lookingIntoWater = 0, lookingOutOfWater = 1 };
 
 // ---- Instance record --------------------------------------------------------------------------
 
-class WaterSurfaceShader {
+class WaterSurfaceShader : public WaterSurfaceSettings {
 public:
-    explicit WaterSurfaceShader(GlobalFunc* gf) : indexEnvelope(gf), globalFunc(gf) {}
+    explicit WaterSurfaceShader(GlobalFunc* gf) : WaterSurfaceSettings(gf), globalFunc(gf) {}
 
     void copyFrom(const WaterSurfaceShader& from);
     void save(const SaveStream* out) const;
@@ -40,12 +38,6 @@ public:
     void newTime(double time);
     void evaluate(ShadingSample& s) const;
 
-    // Members in this order: the envelope goes before the comment.
-    String comment;
-    float indexOfRefraction = 1.0f;
-    unsigned char stainUnderneath = 1;
-    unsigned char surface = lookingIntoWater;
-    EnvelopeRef indexEnvelope;
     float currentIndex = 1.0f;
 
 private:
@@ -96,7 +88,7 @@ int flags(void*) {
            shaderRefractiveIndex | shaderTracesRays;
 }
 const char* describe(void*) {
-    return description;
+    return waterSurfaceDescription;
 }
 
 const ShaderHandler waterSurfaceCallbacks = {WaterSurface::create,
@@ -206,7 +198,6 @@ int activateWaterSurfaceHandler(int version, GlobalFunc* globalFunc, void* local
     return activateHandler(acceptsExactly(2), version, globalFunc, local, &waterSurfaceCallbacks);
 }
 
-int activateWaterSurfacePanel(int version, GlobalFunc* globalFunc, void* instance,
-                              void* /*serverData*/) {
-    return activateInterface(panelRule(), version, globalFunc, instance, nullptr);
+WaterSurfaceSettings& waterSurfaceSettings(void* instance) {
+    return WaterSurface::of(instance);
 }

@@ -5,7 +5,6 @@
 // below the water line and dry above it. One instance type; the Stain's destroy, load and save.
 #include <cmath>
 #include <new>
-#include <optional>
 
 #include "landscape/probe_service.h"
 #include "landscape/stain.h"
@@ -14,29 +13,9 @@
 #include "library/scene_helpers.h"
 #include "library/text.h"
 #include "water/water.h"
+#include "water/wet_dry.h"
 
 namespace {
-
-constexpr char wetDescription[] = "VelaWater Wet";
-constexpr char dryDescription[] = "VelaWater Dry";
-
-// ---- Instance record --------------------------------------------------------------------------
-
-struct WetDryShader {
-    String comment;  // first, so that the Stain's destroy, load and save apply
-    double cameraPosition[3] = {0, 0, 0};
-    unsigned char busy = 0;  // this instance's own probe is in flight
-
-    void newTime(double time);
-    // Wet shows the sample, made opaque, where a marked surface lies between it and the camera
-    // (showWhereMarked), Dry where none does; elsewhere each hides it.
-    void evaluate(ShadingSample& s, bool showWhereMarked);
-
-private:
-    // Whether a marked surface lies between the sample and the camera; nothing when the sample
-    // takes no part (outside the scene, or shaded for a probe already in flight).
-    std::optional<bool> markedBetween(const ShadingSample& s);
-};
 
 WetDryShader& wetDry(void* instance) {
     return *static_cast<WetDryShader*>(instance);
@@ -102,6 +81,8 @@ const ShaderHandler3 dryCallbacks = {
     nullCallback,
     emptyFunction};
 
+}  // namespace
+
 // ---- Algorithm --------------------------------------------------------------------------------
 
 // Without the item table or a camera the camera stays where it was (the origin at first).
@@ -114,9 +95,11 @@ void WetDryShader::newTime(double time) {
     if (camera != nullptr) items->param(camera, itemWorldPosition, time, cameraPosition);
 }
 
+namespace {
 bool finite3(const double v[3]) {
     return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
 }
+}  // namespace
 
 std::optional<bool> WetDryShader::markedBetween(const ShadingSample& s) {
     if (!isSceneObject(hostGlobalFunc, s.objectId)) return std::nullopt;
@@ -152,22 +135,12 @@ void WetDryShader::evaluate(ShadingSample& s, bool showWhereMarked) {
     s.transparency = 1.0;
 }
 
-}  // namespace
-
 // ---- Activation: the only names that leave this file ------------------------------------------
 
 int activateWetHandler(int version, GlobalFunc* globalFunc, void* local, void* /*serverData*/) {
     return activateHandler(acceptsExactly(3), version, globalFunc, local, &wetCallbacks);
 }
 
-int activateWetPanel(int version, GlobalFunc* globalFunc, void* instance, void* /*serverData*/) {
-    return activateInterface(panelRule(), version, globalFunc, instance, nullptr);
-}
-
 int activateDryHandler(int version, GlobalFunc* globalFunc, void* local, void* /*serverData*/) {
     return activateHandler(acceptsExactly(3), version, globalFunc, local, &dryCallbacks);
-}
-
-int activateDryPanel(int version, GlobalFunc* globalFunc, void* instance, void* /*serverData*/) {
-    return activateInterface(panelRule(), version, globalFunc, instance, nullptr);
 }

@@ -1,9 +1,11 @@
 // The few calls that differ between Windows and elsewhere: opening a document with the program
-// the system associates with it, the alertable sleep of the About panel's loop, and the OpenGL
-// entry points the About panel draws with inside the host's OpenGL control.
+// the system associates with it, the alertable sleep of the About panel's loop, the workers a
+// filter splits a frame's work between, and the OpenGL entry points the About panel draws with
+// inside the host's OpenGL control.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,12 +27,38 @@ std::intptr_t shellOpen(const char* path);
 
 // Sleeps, waking early for queued calls where the system has them.
 void sleepAlertable(int milliseconds);
+// For a test that counts the sleeps: sleepAlertable calls this instead; null gives the system's
+// back.
+void replaceSleep(void (*replacement)(int milliseconds));
+namespace native {
+void sleepAlertable(int milliseconds);
+}  // namespace native
+
+// How many workers a frame's work is split between: the VELA_WORKERS environment variable when it
+// holds a whole number from 1 up (1 for a comparison with the work on one thread), else the
+// processors the system lets this process use, at least 1.
+int workerCount();
+
+// Runs work(0) .. work(count - 1) at once and returns when every one has finished: work(0) on the
+// calling thread, each other on a thread of its own, started with the system's own calls so that
+// no runtime library comes with them. A worker whose thread cannot be started runs on the calling
+// thread after work(0). An exception a worker throws is thrown again here once all have finished.
+void runWorkers(int count, const std::function<void(int)>& work);
+
+// The system's part of the two above.
+int processorCount();
+using ThreadEntry = void(void* argument);
+// Null when the system cannot start one.
+void* startThread(ThreadEntry* entry, void* argument);
+void joinThread(void* thread);
 
 namespace gl {
 constexpr unsigned colorBufferBit = 0x4000;
 constexpr unsigned modelView = 0x1700;
 constexpr unsigned projection = 0x1701;
+constexpr unsigned texture = 0x1702;
 constexpr unsigned rgb = 0x1907;
+constexpr unsigned rgba = 0x1908;
 constexpr unsigned unsignedByte = 0x1401;
 
 // Each does nothing where no OpenGL is available.
@@ -40,6 +68,28 @@ void matrixMode(unsigned mode);
 void loadIdentity();
 void drawPixels(int width, int height, unsigned format, unsigned type, const void* pixels);
 void flush();
+
+// The calls above go to the system's OpenGL, or, for a test that watches them, to these.
+struct EntryPoints {
+    void (*clearColor)(float r, float g, float b, float a);
+    void (*clear)(unsigned mask);
+    void (*matrixMode)(unsigned mode);
+    void (*loadIdentity)();
+    void (*drawPixels)(int width, int height, unsigned format, unsigned type, const void* pixels);
+    void (*flush)();
+};
+// Null gives the system's back.
+void replaceEntryPoints(const EntryPoints* replacement);
+
+// The system's own, each side's.
+namespace native {
+void clearColor(float r, float g, float b, float a);
+void clear(unsigned mask);
+void matrixMode(unsigned mode);
+void loadIdentity();
+void drawPixels(int width, int height, unsigned format, unsigned type, const void* pixels);
+void flush();
+}  // namespace native
 }  // namespace gl
 
 }  // namespace platform

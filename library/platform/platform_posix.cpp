@@ -1,8 +1,12 @@
 #include <dlfcn.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
+#include <new>
 
 #include "library/platform/platform.h"
 
@@ -21,15 +25,55 @@ std::intptr_t shellOpen(const char* path) {
     return stat(path, &info) == 0 ? 33 : 2;
 }
 
-const std::vector<std::string>& openedDocuments() { return requests(); }
+const std::vector<std::string>& openedDocuments() {
+    return requests();
+}
 
-void sleepAlertable(int milliseconds) {
+void native::sleepAlertable(int milliseconds) {
     timespec wait{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
     while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
     }
 }
 
-namespace gl {
+int processorCount() {
+#ifdef CPU_COUNT
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return CPU_COUNT(&allowed);
+#endif
+    return static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+}
+
+namespace {
+struct ThreadStart {
+    ThreadEntry* entry;
+    void* argument;
+    pthread_t thread;
+};
+
+void* threadMain(void* start) {
+    auto* s = static_cast<ThreadStart*>(start);
+    s->entry(s->argument);
+    return nullptr;
+}
+}  // namespace
+
+void* startThread(ThreadEntry* entry, void* argument) {
+    auto* start = new (std::nothrow) ThreadStart{entry, argument, {}};
+    if (start == nullptr) return nullptr;
+    if (pthread_create(&start->thread, nullptr, threadMain, start) != 0) {
+        delete start;
+        return nullptr;
+    }
+    return start;
+}
+
+void joinThread(void* thread) {
+    auto* start = static_cast<ThreadStart*>(thread);
+    pthread_join(start->thread, nullptr);
+    delete start;
+}
+
+namespace gl::native {
 namespace {
 // Loaded on first use, so a module needs no OpenGL until its About panel draws.
 void* entry(const char* name) {
@@ -46,14 +90,22 @@ void call(const char* name, Args... args) {
 void clearColor(float r, float g, float b, float a) {
     call<void(float, float, float, float)>("glClearColor", r, g, b, a);
 }
-void clear(unsigned mask) { call<void(unsigned)>("glClear", mask); }
-void matrixMode(unsigned mode) { call<void(unsigned)>("glMatrixMode", mode); }
-void loadIdentity() { call<void()>("glLoadIdentity"); }
+void clear(unsigned mask) {
+    call<void(unsigned)>("glClear", mask);
+}
+void matrixMode(unsigned mode) {
+    call<void(unsigned)>("glMatrixMode", mode);
+}
+void loadIdentity() {
+    call<void()>("glLoadIdentity");
+}
 void drawPixels(int width, int height, unsigned format, unsigned type, const void* pixels) {
     call<void(int, int, unsigned, unsigned, const void*)>("glDrawPixels", width, height, format,
-                                                           type, pixels);
+                                                          type, pixels);
 }
-void flush() { call<void()>("glFlush"); }
-}  // namespace gl
+void flush() {
+    call<void()>("glFlush");
+}
+}  // namespace gl::native
 
 }  // namespace platform

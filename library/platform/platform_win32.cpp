@@ -1,6 +1,10 @@
 #include <windows.h>
+
+// Both need windows.h before them.
 #include <GL/gl.h>
 #include <shellapi.h>
+
+#include <new>
 
 #include "library/platform/platform.h"
 
@@ -16,9 +20,49 @@ const std::vector<std::string>& openedDocuments() {
     return none;
 }
 
-void sleepAlertable(int milliseconds) { SleepEx(static_cast<DWORD>(milliseconds), TRUE); }
+void native::sleepAlertable(int milliseconds) {
+    SleepEx(static_cast<DWORD>(milliseconds), TRUE);
+}
 
-namespace gl {
+int processorCount() {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return static_cast<int>(info.dwNumberOfProcessors);
+}
+
+namespace {
+struct ThreadStart {
+    ThreadEntry* entry;
+    void* argument;
+    HANDLE thread;
+};
+
+DWORD WINAPI threadMain(LPVOID start) {
+    auto* s = static_cast<ThreadStart*>(start);
+    s->entry(s->argument);
+    return 0;
+}
+}  // namespace
+
+void* startThread(ThreadEntry* entry, void* argument) {
+    auto* start = new (std::nothrow) ThreadStart{entry, argument, nullptr};
+    if (start == nullptr) return nullptr;
+    start->thread = CreateThread(nullptr, 0, threadMain, start, 0, nullptr);
+    if (start->thread == nullptr) {
+        delete start;
+        return nullptr;
+    }
+    return start;
+}
+
+void joinThread(void* thread) {
+    auto* start = static_cast<ThreadStart*>(thread);
+    WaitForSingleObject(start->thread, INFINITE);
+    CloseHandle(start->thread);
+    delete start;
+}
+
+namespace gl::native {
 void clearColor(float r, float g, float b, float a) { glClearColor(r, g, b, a); }
 void clear(unsigned mask) { glClear(mask); }
 void matrixMode(unsigned mode) { glMatrixMode(mode); }
@@ -27,6 +71,6 @@ void drawPixels(int width, int height, unsigned format, unsigned type, const voi
     glDrawPixels(width, height, format, type, pixels);
 }
 void flush() { glFlush(); }
-}  // namespace gl
+}  // namespace gl::native
 
 }  // namespace platform

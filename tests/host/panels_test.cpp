@@ -181,6 +181,7 @@ TEST_F(PanelTest, ValuesRoundTripByTypeAndATextGetStopsInsideItsBuffer) {
     std::string small;
     char spill = 0;
     ControlValue fresh[2] = {};
+    char empty[4] = "abc";  // outlives the step, so it can be looked at after the panel closed
     openPanel(Steps{PanelStep::calling([&](PanelServices&, PanelId) {
                         ControlValue v{};
                         char text[] = "typed words";
@@ -203,7 +204,6 @@ TEST_F(PanelTest, ValuesRoundTripByTypeAndATextGetStopsInsideItsBuffer) {
                         spill = buffer[4];
                         fresh[0].intValue = {valueInt, 99};
                         given(14)->get(given(14), controlValue, &fresh[0]);
-                        char empty[4] = "abc";
                         fresh[1].text = {valueText, empty, 4};
                         given(0)->get(given(0), controlValue, &fresh[1]);
                     }),

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "landscape/probe_service.h"
+#include "library/about_panel.h"
 #include "library/boundary.h"
 #include "library/image_map.h"
 #include "library/module_frame.h"
@@ -15,6 +16,10 @@
 #include "library/settings_io.h"
 #include "library/text.h"
 #include "tests/host/render_test_log.h"
+
+// The library's panels end with an About button, which names the module that holds them.
+const char moduleName[] = "RenderTest";
+const char moduleBuildDate[] = __DATE__;
 
 namespace {
 RenderTestLog testLog;

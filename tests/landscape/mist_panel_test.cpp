@@ -485,8 +485,8 @@ TEST_F(MistPanelTest, AHostWithoutAPieceGetsItsAnswerAndTheInstanceIsKept) {
 
 TEST_F(MistPanelTest, SectionsUnderTheirHeadingsWithDividersAndTheButtonsInTheBottomMargin) {
     void* mist = create();
-    EXPECT_EQ(openPanel(mist, {PanelStep::drawPanel(), press("Help"), PanelStep::cancel()}),
-              activateOK);
+    EXPECT_EQ(aboutShownWhile(mist, {PanelStep::drawPanel(), press("Help"), PanelStep::cancel()}),
+              "VelaLandscape");
     ASSERT_EQ(panel().controls.size(), static_cast<std::size_t>(controlCount));
 
     // Headings: no label, ten characters of text, each giving its row to its section.

@@ -231,7 +231,7 @@ TEST_F(BeamFilterPanelTest, TheListsSideBySideAndTheButtonsBelowThem) {
     serve({"A"});
     void* beam =
         instanceFrom(joined({{"1 255 255 255 1  1 0", "//fog"}, envelopeLines({{0, 5}}), {"0"}}));
-    EXPECT_EQ(openPanel(beam, {press("Help"), PanelStep::cancel()}), activateOK);
+    EXPECT_EQ(aboutShownWhile(beam, {press("Help"), PanelStep::cancel()}), "VelaLight");
     EXPECT_EQ(panel().title, beamTitle);
     EXPECT_EQ(control("Fog Density:").state, drawGhosted);
     EXPECT_EQ(control("Color:").state, drawNormal);

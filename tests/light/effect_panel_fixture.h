@@ -56,6 +56,10 @@ inline std::vector<std::string> joined(std::initializer_list<std::vector<std::st
     return all;
 }
 
+inline PanelStep press(const char* label, int nth = 1) {
+    return PanelStep::pressing(ControlRef::labelled(label, nth));
+}
+
 class EffectPanelFixture : public ::testing::Test {
 protected:
     // The handler's class and version; the interface's class; the panel's title; the module that
@@ -80,6 +84,8 @@ protected:
             take(table.imageFilter);
         } else if (kind == pixelFilterHandlerClass) {
             take(table.pixelFilter);
+        } else if (kind == displacementHandlerClass) {
+            take(table.displacement);
         } else {
             take(table.shader);
         }
@@ -122,6 +128,24 @@ protected:
     int openPanel(void* instance, std::vector<PanelStep> steps) {
         host.panels.script.add({title, std::move(steps)});
         return module.activate(interfaceClass, server, 2, StandInHost::globalFunc(), instance);
+    }
+    // The About button pressed, then the rest of the user's steps on the panel; the About
+    // panel, which opens over it, is closed with Esc. Answers the About panel's title, or "" when
+    // none opened.
+    std::string aboutShownWhile(void* instance, std::vector<PanelStep> after) {
+        std::string aboutTitle;
+        PanelScriptPart about;
+        about.opening = 2;
+        about.steps = {PanelStep::calling([&aboutTitle](PanelServices& services, PanelId id) {
+                           aboutTitle = services.find(id)->title;
+                       }),
+                       PanelStep::typing(27)};
+        after.insert(after.begin(), press("About"));
+        host.panels.script.add({title, std::move(after)});
+        host.panels.script.add(std::move(about));
+        EXPECT_EQ(module.activate(interfaceClass, server, 2, StandInHost::globalFunc(), instance),
+                  activateOK);
+        return aboutTitle;
     }
     // A control of the panel opened last, as it was when the panel closed.
     PanelControl& control(const char* label, int nth = 1) {
@@ -193,9 +217,6 @@ inline PanelStep set(const char* label, double value, int nth = 1) {
 }
 inline PanelStep set(const char* label, const std::string& text, int nth = 1) {
     return set(label, StepValue::of(text), nth);
-}
-inline PanelStep press(const char* label, int nth = 1) {
-    return PanelStep::pressing(ControlRef::labelled(label, nth));
 }
 // The next envelope edit answers answer, leaving one channel with these keys.
 inline PanelStep editorAnswers(int answer, std::vector<EnvelopeKey> keys = {}) {

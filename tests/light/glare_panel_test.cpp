@@ -189,8 +189,8 @@ TEST_F(GlarePanelTest, ALongImageNameAndCommentComeBackCutTo255Characters) {
 
 TEST_F(GlarePanelTest, TwoColumnsEachEBesideItsFieldAndTwoDividers) {
     void* glare = create();
-    EXPECT_EQ(openPanel(glare, {PanelStep::drawPanel(), press("Help"), PanelStep::cancel()}),
-              activateOK);
+    EXPECT_EQ(aboutShownWhile(glare, {PanelStep::drawPanel(), press("Help"), PanelStep::cancel()}),
+              "VelaLight");
     EXPECT_EQ(panel().title, glareTitle);
     EXPECT_EQ(fieldX("Quality:"), 100);
     EXPECT_EQ(fieldX("Spread:"), 300);

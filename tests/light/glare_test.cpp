@@ -16,6 +16,7 @@
 #include "host/stand_in_host.h"
 #include "host/streams.h"
 #include "tests/image_files.h"
+#include "tests/light/glare_plain_loops.h"
 #include "tests/render_example.h"
 
 namespace {
@@ -499,6 +500,105 @@ TEST_F(GlareTest, TheDemoLampsBloomAndNothingDarkens) {
     }
     // A spread of 1, the default, lights far fewer: the scene's settings file was read.
     EXPECT_GT(brightened, int(plain.rgba.size() / 4));
+}
+
+// ---- Workers ----------------------------------------------------------------------------------
+
+// Sets VELA_WORKERS for the filter's next frames, and takes it away again.
+class Workers {
+public:
+    explicit Workers(int count) { set(std::to_string(count).c_str()); }
+    ~Workers() { set(""); }
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+
+private:
+    static void set(const char* value) {
+#ifdef _WIN32
+        _putenv_s("VELA_WORKERS", value);  // "" removes it
+#else
+        if (*value != '\0') {
+            setenv("VELA_WORKERS", value, 1);
+        } else {
+            unsetenv("VELA_WORKERS");
+        }
+#endif
+    }
+};
+
+// 53 x 37 (37 rows: no count of several workers splits them evenly), about one pixel in six
+// bright, every alpha and special byte.
+FrameBuffers speckledFrame() {
+    FrameBuffers frame(53, 37);
+    std::uint32_t state = 2024;
+    const auto next = [&state] { return state = state * 1103515245u + 12345u, state >> 16; };
+    for (int y = 0; y < frame.height; ++y) {
+        for (int x = 0; x < frame.width; ++x) {
+            const bool bright = next() % 6 == 0;
+            const int base = bright ? 120 + int(next() % 136) : int(next() % 120);
+            paint(frame, x, y,
+                  {std::uint8_t(base), std::uint8_t(next() % (base + 1)),
+                   std::uint8_t(next() % (base + 1)), std::uint8_t(next() % 256)});
+            frame.special[frame.index(x, y)] = std::uint8_t(next() % 256);
+        }
+    }
+    return frame;
+}
+
+// The filter's bytes from one worker and from several are the plain loops' bytes, at every
+// quality and at a spread whose reach is longer than a band of rows.
+TEST_F(GlareTest, GivesThePlainLoopsBytesAtEveryQualityWithOneWorkerAndSeveral) {
+    const FrameBuffers source = speckledFrame();
+    for (const float spread : {1.0f, 6.0f}) {
+        for (int quality = 0; quality < 5; ++quality) {
+            glare_plain_loops::Straightforward plainGlare{quality, spread};
+            ImageFilterHandler plainLoops{};
+            plainLoops.process = glare_plain_loops::straightforwardProcess;
+            FrameBuffers expected;
+            FilterPassLog plainLog;
+            runImageFilter(plainLoops, &plainGlare, source, expected, 0.0, false, {}, plainLog);
+            for (const int workers : {1, 2, 5, 64}) {
+                SCOPED_TRACE(testing::Message() << "quality " << quality << ", spread " << spread
+                                                << ", " << workers << " workers");
+                const Workers forced(workers);
+                Glare glare(block(std::to_string(quality) + " 0 0 0 " + std::to_string(spread) +
+                                  " 1 0.75"));
+                FilterPassLog log;
+                EXPECT_EQ(glare.run(source, log).rgba, expected.rgba);
+                EXPECT_THAT(log.errors, ElementsAre());
+            }
+        }
+    }
+}
+
+// Streaks, specified surfaces and overlay only come out of several workers as out of one.
+TEST_F(GlareTest, SeveralWorkersGiveTheBytesOfOneWithEverySetting) {
+    const ImageFile rays("rays.tga", 3, 2,
+                         {0, 0, 0, 255, 255, 255, 90, 20, 200, 255, 0, 0, 40, 40, 40, 0, 255, 128});
+    const FrameBuffers source = speckledFrame();
+    for (const char* flags : {"1 0 0", "0 1 0", "0 0 1", "1 1 1"}) {
+        for (int quality = 0; quality < 5; ++quality) {
+            SCOPED_TRACE(testing::Message() << "quality " << quality
+                                            << ", streaks, specified "
+                                               "surfaces, overlay only: "
+                                            << flags);
+            const Lines settings =
+                block(std::to_string(quality) + " " + flags + " 4 1 0.6", rays.path);
+            std::vector<std::uint8_t> one;
+            for (const int workers : {1, 3, 8}) {
+                const Workers forced(workers);
+                Glare glare(settings);
+                FilterPassLog log;
+                const FrameBuffers output = glare.run(source, log);
+                EXPECT_THAT(log.errors, ElementsAre());
+                if (workers == 1) {
+                    one = output.rgba;
+                } else {
+                    EXPECT_EQ(output.rgba, one) << workers << " workers";
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -274,7 +274,7 @@ TEST_F(GlowPanelTest, ThePreviewPaintsTheLiveFieldsWithoutTheTexture) {
 
 TEST_F(GlowPanelTest, TheButtonsAndThePreviewsControlsSitWhereTheyBelong) {
     void* glow = create();
-    EXPECT_EQ(openPanel(glow, {press("Help"), PanelStep::cancel()}), activateOK);
+    EXPECT_EQ(aboutShownWhile(glow, {press("Help"), PanelStep::cancel()}), "VelaLight");
     EXPECT_EQ(panel().title, glowTitle);
     const PanelControl& brightness = control("Brightness:");
     EXPECT_EQ(control("E", 1).frame.x, 140);
@@ -317,7 +317,8 @@ void* countedLookup(const char* name, int use) {
 TEST_F(GlowPanelTest, ThePanelKeepsItsGlobalFuncForTheModule) {
     void* glow = create();
     host.panels.script.add({glowTitle, {PanelStep::cancel()}});
-    EXPECT_EQ(module.activate(shaderInterfaceClass, glowServer, 2, countedLookup, glow), activateOK);
+    EXPECT_EQ(module.activate(shaderInterfaceClass, glowServer, 2, countedLookup, glow),
+              activateOK);
     lookups = 0;
     void* next = create();  // its envelopes and texture reach the host through the module's
     EXPECT_GT(lookups, 0);

@@ -257,8 +257,9 @@ TEST_F(IlluminationPanelTest, ThePanelLooksItsServicesUpThroughTheHandlersLookup
 
 TEST_F(IlluminationPanelTest, TwoColumnsTheRaisedRowsAndTheDivider) {
     void* illumination = create();
-    EXPECT_EQ(openPanel(illumination, {PanelStep::drawPanel(), press("Help"), PanelStep::cancel()}),
-              activateOK);
+    EXPECT_EQ(
+        aboutShownWhile(illumination, {PanelStep::drawPanel(), press("Help"), PanelStep::cancel()}),
+        "VelaLight");
     EXPECT_EQ(panel().title, illuminationTitle);
     for (const char* label :
          {"Brightness multiplier:", "Falloff:", "Linear start:", "Linear end:", "User comment:"}) {

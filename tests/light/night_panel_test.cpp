@@ -149,6 +149,13 @@ TEST_F(NightPanelTest, FieldsAtOneColumnAndTheButtonsInTheBottomMargin) {
     destroy(night);
 }
 
+TEST_F(NightPanelTest, AboutShowsTheModulesPanelOverItAndTheEditGoesOnAfter) {
+    void* night = create();
+    EXPECT_EQ(aboutShownWhile(night, {set("Multiplier:", 5), PanelStep::ok()}), "VelaLight");
+    EXPECT_EQ(saved(night), (std::vector<std::string>{"5 0.03", "0 0", "//"}));
+    destroy(night);
+}
+
 // ---- Hosts that lack a piece -------------------------------------------------------------------
 
 TEST_F(NightPanelTest, WithoutTheHostsEnvelopesTheButtonsStayOffAndTheRestIsKept) {

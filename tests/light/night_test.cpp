@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,10 @@
 #include "host/loader.h"
 #include "host/stand_in_host.h"
 #include "host/streams.h"
+#include "library/color.h"
+#include "library/curves.h"
 #include "library/settings_io.h"
+#include "tests/library/loaded_gamma.h"
 #include "tests/loaded_handler.h"
 #include "tests/render_example.h"
 #include "tests/temporary_path.h"
@@ -112,6 +116,89 @@ TEST_F(NightTest, LiftsTheShadowsAndKeepsBlackWhiteAndAlpha) {
     }
     night.destroy(instance);
 }
+
+// Every byte value in each channel, every pairing of red and green: 65536 pixels, alpha 255.
+FrameBuffers everyByteValue() {
+    FrameBuffers frame(256, 256);
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            std::uint8_t* pixel = frame.pixel(x, y);
+            pixel[0] = std::uint8_t(x);
+            pixel[1] = std::uint8_t(y);
+            pixel[2] = std::uint8_t((x * 5 + y * 3) % 256);
+            pixel[3] = 255;
+        }
+    }
+    return frame;
+}
+
+// The lift of one pixel step by step, with the gamma of a fresh module load.
+void liftStepByStep(const GammaModule& gamma, const std::uint8_t* in, float m, float k,
+                    std::uint8_t* out) {
+    Color c(in[0], in[1], in[2], byteScale);
+    c.toUnit();
+    const double s = gamma.functions->brightness(&c) * m;
+    c += static_cast<float>(softLimit(s, k));
+    c.clamp().toByte();
+    out[0] = static_cast<std::uint8_t>(c.r);
+    out[1] = static_cast<std::uint8_t>(c.g);
+    out[2] = static_cast<std::uint8_t>(c.b);
+}
+
+class NightLift : public ::testing::TestWithParam<const char*> {
+protected:
+    void TearDown() override { setGammaVariable(std::nullopt); }
+    StandInHost host;
+};
+
+// The filter's fast route against the plain maths, for settings that reach each branch: the
+// defaults, a lift into white, a darkening into black, no lift, a multiplier too small to reach a
+// byte step and one of 0.
+TEST_P(NightLift, GivesTheBytesOfThePlainMathsForEveryByteValue) {
+    setGammaVariable(std::string(GetParam()));
+    GammaModule gamma;
+    Module light("VelaLight");
+    HandlerTable table;
+    ASSERT_NO_FATAL_FAILURE(
+        activateLoadedHandler(light, imageFilterHandlerClass, "VelaLight_Night", 2, table));
+    const ImageFilterHandler& night = table.imageFilter;
+    const struct {
+        const char* settings;  // "" keeps the defaults
+        float m, k;
+    } cases[] = {{"", 3.0f, 0.03f},
+                 {"40 0.5", 40, 0.5f},
+                 {"-3 0.25", -3, 0.25f},
+                 {"3 0", 3, 0},
+                 {"0.0001220703125 0.03125", 0.0001220703125f, 0.03125f},
+                 {"0 0.03125", 0, 0.03125f}};
+    const FrameBuffers source = everyByteValue();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("VELA_GAMMA ") + GetParam() + ", settings \"" + c.settings + "\"");
+        void* instance = night.create();
+        if (*c.settings != '\0') {
+            TextLoadStream block({c.settings, "0 0", "//"});
+            night.load(instance, block.record());
+        }
+        FrameBuffers output;
+        FilterPassLog log;
+        runImageFilter(night, instance, source, output, 0.0, false, {true}, log);
+        night.destroy(instance);
+        int differing = 0;
+        for (int y = 0; y < 256; ++y) {
+            for (int x = 0; x < 256; ++x) {
+                std::uint8_t expected[3];
+                liftStepByStep(gamma, source.pixel(x, y), c.m, c.k, expected);
+                const std::uint8_t* got = output.pixel(x, y);
+                if (std::memcmp(got, expected, 3) != 0 && differing++ == 0) {
+                    ADD_FAILURE() << "first difference at " << x << ", " << y;
+                }
+            }
+        }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Gammas, NightLift, ::testing::Values("1", "2.2"));
 
 TEST_F(NightTest, NoLiftLeavesTheFrameAsItWas) {
     const std::vector<std::vector<std::string>> blocks = {

@@ -319,7 +319,7 @@ TEST_F(TranslucencyPanelTest, UnderAnEnvelopeTheFieldIsGhostedAndThePreviewStill
 
 TEST_F(TranslucencyPanelTest, TheSwatchSitsUnderTheFieldsWithItsTwoControlsBesideIt) {
     void* translucency = create();
-    EXPECT_EQ(openPanel(translucency, {press("Help"), PanelStep::cancel()}), activateOK);
+    EXPECT_EQ(aboutShownWhile(translucency, {press("Help"), PanelStep::cancel()}), "VelaLight");
     EXPECT_EQ(panel().title, translucencyTitle);
     const PanelControl& field = control("Translucency:");
     EXPECT_EQ(fieldX("Translucency:"), 100);
