@@ -51,8 +51,6 @@ using ThreadEntry = void(void* argument);
 // Null when the system cannot start one.
 void* startThread(ThreadEntry* entry, void* argument);
 void joinThread(void* thread);
-// Gives the rest of this thread's time slice to another thread ready to run, if there is one.
-void yieldThread();
 
 namespace gl {
 constexpr unsigned colorBufferBit = 0x4000;

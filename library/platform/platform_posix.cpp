@@ -35,10 +35,6 @@ void native::sleepAlertable(int milliseconds) {
     }
 }
 
-void yieldThread() {
-    sched_yield();
-}
-
 int processorCount() {
 #ifdef CPU_COUNT
     cpu_set_t allowed;

@@ -24,10 +24,6 @@ void native::sleepAlertable(int milliseconds) {
     SleepEx(static_cast<DWORD>(milliseconds), TRUE);
 }
 
-void yieldThread() {
-    SwitchToThread();
-}
-
 int processorCount() {
     SYSTEM_INFO info;
     GetSystemInfo(&info);
@@ -67,24 +63,14 @@ void joinThread(void* thread) {
 }
 
 namespace gl::native {
-void clearColor(float r, float g, float b, float a) {
-    glClearColor(r, g, b, a);
-}
-void clear(unsigned mask) {
-    glClear(mask);
-}
-void matrixMode(unsigned mode) {
-    glMatrixMode(mode);
-}
-void loadIdentity() {
-    glLoadIdentity();
-}
+void clearColor(float r, float g, float b, float a) { glClearColor(r, g, b, a); }
+void clear(unsigned mask) { glClear(mask); }
+void matrixMode(unsigned mode) { glMatrixMode(mode); }
+void loadIdentity() { glLoadIdentity(); }
 void drawPixels(int width, int height, unsigned format, unsigned type, const void* pixels) {
     glDrawPixels(width, height, format, type, pixels);
 }
-void flush() {
-    glFlush();
-}
+void flush() { glFlush(); }
 }  // namespace gl::native
 
 }  // namespace platform
