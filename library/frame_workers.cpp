@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <memory>
 
 #include "library/platform/platform.h"
 
@@ -17,13 +16,17 @@ constexpr int mostRowsPerRun = 16;
 // ---- Runs of rows ------------------------------------------------------------------------------
 
 RowRuns::RowRuns(int width, int height)
+    : RowRuns(width, height, std::clamp(pixelsPerRun / std::max(width, 1), 1, mostRowsPerRun)) {}
+
+RowRuns::RowRuns(int width, int height, int rowsPerRun)
     : width(std::max(width, 0)),
       height(std::max(height, 0)),
-      rowsPerRun(std::clamp(pixelsPerRun / std::max(width, 1), 1, mostRowsPerRun)),
-      runCount((this->height + rowsPerRun - 1) / rowsPerRun),
+      rowsPerRun(std::max(rowsPerRun, 1)),
+      runCount((this->height + this->rowsPerRun - 1) / this->rowsPerRun),
       workerCount(std::max(1, std::min(platform::workerCount(), runCount))),
       made(std::size_t(this->width) * std::size_t(this->height) * 4),
-      again(workerCount > 1 ? std::size_t(this->width) * std::size_t(rowsPerRun) * 4 : 0) {}
+      again(workerCount > 1 ? std::size_t(this->width) * std::size_t(this->rowsPerRun) * 4 : 0),
+      states(new std::atomic<int>[std::size_t(runCount)]) {}
 
 namespace {
 // Each run is free, taken by whoever makes it first, then made; only a worker that took a run
@@ -42,7 +45,6 @@ void RowRuns::run(
         return;
     }
     std::atomic<int> next{0};
-    const std::unique_ptr<std::atomic<int>[]> states(new std::atomic<int>[std::size_t(runCount)]);
     for (int r = 0; r < runCount; ++r) states[std::size_t(r)].store(freeRun);
     const auto take = [&](int r) {
         int expected = freeRun;

@@ -5,9 +5,11 @@
 // number of workers.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <new>
 #include <optional>
 #include <utility>
@@ -22,8 +24,11 @@
 class RowRuns {
 public:
     RowRuns(int width, int height);
+    // Runs of the given number of rows, at least 1.
+    RowRuns(int width, int height, int rowsPerRun);
 
     int workers() const { return workerCount; }
+    int rows() const { return rowsPerRun; }
 
     // compute(worker, first, end, out) makes rows first to end - 1 into out, the first pixel of
     // row first, on the worker numbered worker (0 is the calling thread); write(first, end, out)
@@ -49,8 +54,9 @@ private:
     int rowsPerRun;
     int runCount;
     int workerCount;
-    std::vector<unsigned char> made;   // every run's pixels
-    std::vector<unsigned char> again;  // the run the calling thread makes again
+    std::vector<unsigned char> made;             // every run's pixels
+    std::vector<unsigned char> again;            // the run the calling thread makes again
+    std::unique_ptr<std::atomic<int>[]> states;  // of each run while they are made
 };
 
 // The byte rows of a frame's red, green, blue and alpha buffers, and of its special buffer when
