@@ -86,17 +86,20 @@ void RowRuns::forEach(const std::function<void(int worker, int first, int end)>&
 // ---- The frame's rows --------------------------------------------------------------------------
 
 FrameCopy::FrameCopy(int width, int height, bool withSpecial)
-    : width(std::max(width, 0)), height(std::max(height, 0)) {
-    const std::size_t pixels = std::size_t(this->width) * std::size_t(this->height);
-    for (std::vector<std::uint8_t>* plane : {&red, &green, &blue, &alpha}) plane->resize(pixels);
-    if (withSpecial) special.resize(pixels);
-    present.resize(std::size_t(this->height));
-}
+    : width(std::max(width, 0)),
+      height(std::max(height, 0)),
+      red(std::size_t(this->width) * std::size_t(this->height)),
+      green(red.size()),
+      blue(red.size()),
+      alpha(red.size()),
+      special(withSpecial ? red.size() : 0),
+      present(std::size_t(this->height)),
+      withSpecial(withSpecial) {}
 
 void FrameCopy::fetchRow(const FilterFrame& frame, int y) {
     const int buffers[] = {bufferRed, bufferGreen, bufferBlue, bufferAlpha, bufferSpecial};
-    std::vector<std::uint8_t>* planes[] = {&red, &green, &blue, &alpha, &special};
-    const int count = special.empty() ? 4 : 5;
+    Unset<std::uint8_t>* planes[] = {&red, &green, &blue, &alpha, &special};
+    const int count = withSpecial ? 5 : 4;
     const unsigned char* rows[5] = {};
     bool all = true;
     for (int i = 0; i < count; ++i) {

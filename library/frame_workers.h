@@ -18,6 +18,27 @@
 #include "library/host_interface.h"
 #include "library/scene_helpers.h"
 
+// Values left as they are until written: a frame's buffers are written before they are read, so
+// clearing them first would only cost a pass over the memory.
+template <class Value>
+class Unset {
+public:
+    explicit Unset(std::size_t count = 0)
+        : values(count > 0 ? std::make_unique_for_overwrite<Value[]>(count) : nullptr),
+          count(count) {}
+
+    Value* data() { return values.get(); }
+    const Value* data() const { return values.get(); }
+    Value& operator[](std::size_t i) { return values[i]; }
+    const Value& operator[](std::size_t i) const { return values[i]; }
+    std::size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+
+private:
+    std::unique_ptr<Value[]> values;
+    std::size_t count;
+};
+
 // A frame's rows cut into runs of a few rows, the unit a worker takes at a time, the workers
 // that share them (the platform's count, but never more than there are runs), and what the runs
 // make of each pixel: four bytes, a frame's rows one after the other.
@@ -45,7 +66,7 @@ public:
 private:
     int first(int run) const { return run * rowsPerRun; }
     int end(int run) const { return first(run + 1) < height ? first(run + 1) : height; }
-    unsigned char* pixels(std::vector<unsigned char>& buffer, int y) {
+    unsigned char* pixels(Unset<unsigned char>& buffer, int y) {
         return buffer.data() + std::size_t(y) * std::size_t(width) * 4;
     }
 
@@ -54,8 +75,8 @@ private:
     int rowsPerRun;
     int runCount;
     int workerCount;
-    std::vector<unsigned char> made;             // every run's pixels
-    std::vector<unsigned char> again;            // the run the calling thread makes again
+    Unset<unsigned char> made;                   // every run's pixels
+    Unset<unsigned char> again;                  // the run the calling thread makes again
     std::unique_ptr<std::atomic<int>[]> states;  // of each run while they are made
 };
 
@@ -79,8 +100,11 @@ public:
 
     int width;
     int height;
-    std::vector<std::uint8_t> red, green, blue, alpha, special;
+    Unset<std::uint8_t> red, green, blue, alpha, special;  // only the rows present are set
     std::vector<std::uint8_t> present;
+
+private:
+    bool withSpecial;
 };
 
 // mapEveryPixel with the recolouring split between the workers: the same host calls (rows, the

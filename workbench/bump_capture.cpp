@@ -111,7 +111,7 @@ struct BumpWork {
 
     RowRuns runs;
     FrameCopy copy;
-    std::vector<float> depths;
+    Unset<float> depths;             // only the rows present are set
     std::vector<DepthRange> ranges;  // what each worker has seen
 };
 
