@@ -43,9 +43,9 @@ std::string contents(const fs::path& file) {
 // of blanks one blank.
 std::string readableText(const std::string& html) {
     std::string text = std::regex_replace(html, std::regex("<[^>]*>"), " ");
-    const std::pair<const char*, const char*> entities[] = {
-        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&nbsp;", " "}, {"&#39;", "'"},
-        {"&amp;", "&"}};
+    const std::pair<const char*, const char*> entities[] = {{"&lt;", "<"},    {"&gt;", ">"},
+                                                            {"&quot;", "\""}, {"&nbsp;", " "},
+                                                            {"&#39;", "'"},   {"&amp;", "&"}};
     for (const auto& [entity, character] : entities) {
         for (std::size_t at = text.find(entity); at != std::string::npos;
              at = text.find(entity, at + 1)) {
@@ -59,11 +59,6 @@ std::string trimmed(const std::string& label) {
     const std::size_t first = label.find_first_not_of(' ');
     if (first == std::string::npos) return {};
     return label.substr(first, label.find_last_not_of(' ') - first + 1);
-}
-
-// The page name at the end of a path the module built with backslashes.
-std::string pageOf(const std::string& path) {
-    return path.substr(path.find_last_of("\\/") + 1);
 }
 
 // ---- Every panel's Help and About ---------------------------------------------------------------
@@ -81,37 +76,44 @@ struct PanelCase {
 // filter's panel; it keeps no interface version of the host, so its Help asks for the content
 // directory only after another of the module's handlers was offered the newest.
 const PanelCase panelCases[] = {
-    {"VelaLight", "VelaLight_Night", EffectClass::imageFilter, imageFilterInterfaceClass, 2},
-    {"VelaLight", "VelaLight_Glare", EffectClass::imageFilter, imageFilterInterfaceClass, 2},
-    {"VelaLight", "VelaLight_Illumination", EffectClass::shader, shaderInterfaceClass, 2},
-    {"VelaLight", "VelaLight_Translucency", EffectClass::shader, shaderInterfaceClass, 3},
-    {"VelaLight", "VelaLight_Glow", EffectClass::shader, shaderInterfaceClass, 2},
+    {"VelaLight", "VelaLight_Night", EffectClass::imageFilter, imageFilterInterfaceClass, 2,
+     nullptr},
+    {"VelaLight", "VelaLight_Glare", EffectClass::imageFilter, imageFilterInterfaceClass, 2,
+     nullptr},
+    {"VelaLight", "VelaLight_Illumination", EffectClass::shader, shaderInterfaceClass, 2, nullptr},
+    {"VelaLight", "VelaLight_Translucency", EffectClass::shader, shaderInterfaceClass, 3, nullptr},
+    {"VelaLight", "VelaLight_Glow", EffectClass::shader, shaderInterfaceClass, 2, nullptr},
     {"VelaLight", "VelaLight_Beam", EffectClass::pixelFilter, pixelFilterInterfaceClass, 3,
      "fog_beams.json"},
-    {"VelaLight", "VelaLight_Beam", EffectClass::shader, shaderInterfaceClass, 3,
-     "beam_glow.json"},
-    {"VelaLandscape", "VelaLandscape_Landscape", EffectClass::shader, shaderInterfaceClass, 2},
-    {"VelaLandscape", "VelaLandscape_Mist", EffectClass::pixelFilter, pixelFilterInterfaceClass,
-     3},
-    {"VelaLandscape", "VelaLandscape_Facade", EffectClass::shader, shaderInterfaceClass, 2},
-    {"VelaLandscape", "VelaTools_Stain", EffectClass::shader, shaderInterfaceClass, 2},
-    {"VelaWater", "VelaTools_Stain", EffectClass::shader, shaderInterfaceClass, 2},
-    {"VelaWater", "VelaWater_Ocean", EffectClass::shader, shaderInterfaceClass, 2},
-    {"VelaWater", "VelaWater_Ocean", EffectClass::displacement, displacementInterfaceClass, 2},
-    {"VelaWater", "VelaWater_WaterSurface", EffectClass::shader, shaderInterfaceClass, 2},
-    {"VelaWater", "VelaWater_Submerge", EffectClass::pixelFilter, pixelFilterInterfaceClass, 3},
-    {"VelaWater", "VelaWater_Submerge", EffectClass::shader, shaderInterfaceClass, 3},
-    {"VelaWater", "VelaWater_Wet", EffectClass::shader, shaderInterfaceClass, 3},
-    {"VelaWater", "VelaWater_Dry", EffectClass::shader, shaderInterfaceClass, 3},
-    {"VelaMatter", "VelaMatter_Metal", EffectClass::shader, shaderInterfaceClass, 2},
-    {"VelaMatter", "VelaMatter_Glass", EffectClass::shader, shaderInterfaceClass, 2},
-    {"VelaMatter", "VelaMatter_Edge", EffectClass::shader, shaderInterfaceClass, 2},
+    {"VelaLight", "VelaLight_Beam", EffectClass::shader, shaderInterfaceClass, 3, "beam_glow.json"},
+    {"VelaLandscape", "VelaLandscape_Landscape", EffectClass::shader, shaderInterfaceClass, 2,
+     nullptr},
+    {"VelaLandscape", "VelaLandscape_Mist", EffectClass::pixelFilter, pixelFilterInterfaceClass, 3,
+     nullptr},
+    {"VelaLandscape", "VelaLandscape_Facade", EffectClass::shader, shaderInterfaceClass, 2,
+     nullptr},
+    {"VelaLandscape", "VelaTools_Stain", EffectClass::shader, shaderInterfaceClass, 2, nullptr},
+    {"VelaWater", "VelaTools_Stain", EffectClass::shader, shaderInterfaceClass, 2, nullptr},
+    {"VelaWater", "VelaWater_Ocean", EffectClass::shader, shaderInterfaceClass, 2, nullptr},
+    {"VelaWater", "VelaWater_Ocean", EffectClass::displacement, displacementInterfaceClass, 2,
+     nullptr},
+    {"VelaWater", "VelaWater_WaterSurface", EffectClass::shader, shaderInterfaceClass, 2, nullptr},
+    {"VelaWater", "VelaWater_Submerge", EffectClass::pixelFilter, pixelFilterInterfaceClass, 3,
+     nullptr},
+    {"VelaWater", "VelaWater_Submerge", EffectClass::shader, shaderInterfaceClass, 3, nullptr},
+    {"VelaWater", "VelaWater_Wet", EffectClass::shader, shaderInterfaceClass, 3, nullptr},
+    {"VelaWater", "VelaWater_Dry", EffectClass::shader, shaderInterfaceClass, 3, nullptr},
+    {"VelaMatter", "VelaMatter_Metal", EffectClass::shader, shaderInterfaceClass, 2, nullptr},
+    {"VelaMatter", "VelaMatter_Glass", EffectClass::shader, shaderInterfaceClass, 2, nullptr},
+    {"VelaMatter", "VelaMatter_Edge", EffectClass::shader, shaderInterfaceClass, 2, nullptr},
     {"VelaWorkbench", "VelaWorkbench_Adjustments", EffectClass::imageFilter,
-     imageFilterInterfaceClass, 2},
+     imageFilterInterfaceClass, 2, nullptr},
     {"VelaWorkbench", "VelaWorkbench_BumpCapture", EffectClass::imageFilter,
-     imageFilterInterfaceClass, 2},
-    {"VelaWorkbench", "VelaWorkbench_WrapAround", EffectClass::shader, shaderInterfaceClass, 2},
-    {"VelaWorkbench", "VelaWorkbench_Distortion", EffectClass::shader, shaderInterfaceClass, 2},
+     imageFilterInterfaceClass, 2, nullptr},
+    {"VelaWorkbench", "VelaWorkbench_WrapAround", EffectClass::shader, shaderInterfaceClass, 2,
+     nullptr},
+    {"VelaWorkbench", "VelaWorkbench_Distortion", EffectClass::shader, shaderInterfaceClass, 2,
+     nullptr},
 };
 
 class HelpPagesTest : public ::testing::Test {
@@ -133,10 +135,14 @@ PanelScript helpThenAbout() {
     script.add({{},
                 {PanelStep::pressing(ControlRef::labelled("Help")),
                  PanelStep::pressing(ControlRef::labelled("About")), PanelStep::cancel()},
-                false, 1, 1});
+                false,
+                1,
+                1});
     script.add({{},
                 {PanelStep::pressing(ControlRef::labelled("Help")), PanelStep::typing(27)},
-                false, 1, 2});
+                false,
+                1,
+                2});
 #endif
     return script;
 }
@@ -178,10 +184,9 @@ TEST_F(HelpPagesTest, EveryHelpButtonOpensAPageThatNamesEveryControlOfItsPanel) 
         EXPECT_EQ(host.panels.script.partsLeft(), 0u);
         EXPECT_TRUE(host.panels.errors().empty());
         // Help found the effect's page and the About panel's Help the main page.
-        EXPECT_TRUE(host.messages.messages().empty())
-            << host.messages.messages().front().text;
+        EXPECT_TRUE(host.messages.messages().empty()) << host.messages.messages().front().text;
 
-        EXPECT_THAT(page, ::testing::MatchesRegex("ref_[a-z]+\\.html"));
+        EXPECT_TRUE(std::regex_match(page, std::regex("ref_[a-z]+\\.html"))) << page;
         pagesOpened.insert(page);
         const fs::path file = pageFolder / page;
         ASSERT_TRUE(fs::exists(file)) << file;
@@ -199,7 +204,8 @@ TEST_F(HelpPagesTest, EveryHelpButtonOpensAPageThatNamesEveryControlOfItsPanel) 
     EXPECT_EQ(pagesOpened.size(), 21u);
 }
 
-// ---- Links and pictures --------------------------------------------------------------------------
+// ---- Links and pictures
+// --------------------------------------------------------------------------
 
 struct Reference {
     std::string attribute, target;
@@ -231,7 +237,8 @@ bool demoMakes(const std::string& picture) {
         return demo.find("examples/panels/" + m[1].str() + ".json") != std::string::npos ||
                demo.find("build/demo/panels/" + m[1].str() + ".png") != std::string::npos;
     }
-    if (std::regex_match(picture, m, std::regex("images/([a-z0-9_]+)\\.png"))) {
+    // A scene of several frames gives one picture per frame, numbered from 0001.
+    if (std::regex_match(picture, m, std::regex("images/([a-z0-9_]+?)(_[0-9]{4})?\\.png"))) {
         return fs::exists(sourceRoot / "examples" / (m[1].str() + ".json"));
     }
     return false;
@@ -259,7 +266,8 @@ TEST(HelpPageLinks, EveryLinkAndPictureOfEveryPageIsThere) {
             const std::string file = r.target.substr(0, r.target.find('#'));
             if (file.empty()) continue;
             if (r.attribute == "src" && !fs::exists(folder / file)) {
-                EXPECT_TRUE(demoMakes(file)) << r.target << " is neither there nor made by the demo";
+                EXPECT_TRUE(demoMakes(file))
+                    << r.target << " is neither there nor made by the demo";
             } else {
                 EXPECT_TRUE(fs::exists(folder / file)) << r.target;
             }
