@@ -46,8 +46,8 @@ public:
 
 private:
     static constexpr int sliceBits = 10;
-    // Below any float's last place, denormals included: values that underflow keep a bracket.
-    static constexpr double tiny = 1e-45;
+    // A few of a denormal float's last places: values that underflow keep a bracket.
+    static constexpr double tiny = 1e-43;
 
     static std::uint64_t keyOf(double x) {
         std::uint64_t bits;

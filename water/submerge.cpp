@@ -4,9 +4,11 @@
 // the host rendered; as a shader on the water surface it fogs the light coming through along the
 // ray that goes on below it: the ray Water Surface recorded at the same point, or else the
 // straight view ray, traced here. Both servers share one instance and one settings block.
+#include <algorithm>
 #include <cmath>
 
 #include "library/boundary.h"
+#include "library/bounded_maths.h"
 #include "library/color.h"
 #include "library/envelope_ref.h"
 #include "library/instance_callbacks.h"
@@ -52,7 +54,16 @@ public:
     PixelCamera camera;
 
 private:
-    void fogSegment(float c[3], float d0, float s, float L) const;
+    // The fog's own light where a segment starts at depth d0: 0.98^(gradation d0).
+    float startLight(float d0) const;
+    void fogSegment(float c[3], float s, float L, float light) const;
+    bool boundedSegment(const float c[3], float s, float L, float light,
+                        unsigned char bytes[3]) const;
+
+    // The filter's rays all start at the camera: its depth below the level and the fog's light
+    // there, and at the level itself, the frame's.
+    float cameraDepth = 0;
+    float cameraLight = 1, levelLight = 1;
 
     GlobalFunc* const globalFunc;
 };
@@ -204,6 +215,9 @@ void SubmergeEffect::filterNewTime(double time) {
         static_cast<const LWItemInfo*>(globalFunc(itemInfo2Global, globalTransient));
     camera.takeCamera(globalFunc, itemInfo, time);
     sampleValues(time);
+    cameraDepth = static_cast<float>(currentHeight - camera.position.y);
+    cameraLight = startLight(cameraDepth);
+    levelLight = startLight(0);
 }
 
 // ---- Algorithm: the fog along a ray -----------------------------------------------------------
@@ -213,8 +227,44 @@ constexpr float fogBase = 0.98f;
 // ln(1 / 0.98) of that float, the rate at which the fog's light fades.
 const float fogRate = static_cast<float>(-std::log(double(fogBase)));
 
-// A part of a ray that lies wholly at or below the level, starting at depth d0.
-void SubmergeEffect::fogSegment(float c[3], float d0, float s, float L) const {
+// 0.98 to the powers the fog takes, tabled: from about 1e-6 up to 8192, past which the power is 0.
+const BracketTable& fogPowers() {
+    // 3e-7 is a little over two of a float's last places.
+    static const BracketTable powers(
+        -20, 13, 3e-7, [](double y) { return double(std::pow(fogBase, static_cast<float>(y))); });
+    return powers;
+}
+
+// The part of a ray from depth d0 that lies at or below the level: false where there is none,
+// else d0 and L become that part's start and length.
+bool submergedPart(float& d0, float s, float& L) {
+    // A depth of 0 is no depth: the ray is taken to run on. An infinite one runs as far.
+    if (L == 0 || L > farAway) L = farAway;
+    const float e = d0 + L * s;
+    if (d0 >= 0 && e >= 0) return true;
+    if (d0 < 0 && e >= 0) {  // down through the level: from the crossing on
+        d0 = 0;
+        L = e / s;
+        return true;
+    }
+    if (d0 >= 0 && e < 0) {  // up through the level: as far as the crossing
+        L = -d0 / s;
+        return true;
+    }
+    return false;
+}
+
+unsigned char toByte(float unit) {
+    return static_cast<unsigned char>(clamp(unit, 0, 1) * 255);
+}
+
+float SubmergeEffect::startLight(float d0) const {
+    return std::pow(fogBase, currentGradation * d0);
+}
+
+// A part of a ray that lies wholly at or below the level, from where the fog's own light is
+// light.
+void SubmergeEffect::fogSegment(float c[3], float s, float L, float light) const {
     const float a = currentDensity, g = currentGradation;
     const float k = a + s * g;
     const float Tr = std::pow(fogBase, a * L);
@@ -222,24 +272,47 @@ void SubmergeEffect::fogSegment(float c[3], float d0, float s, float L) const {
     if (!(std::fabs(k * L) >= 1e-12f)) {
         // Where the fog's own light neither fades nor grows along the ray (a ray straight up at
         // gradation = density, say) the quotient is 0 / 0; its limit is a L ln(1/0.98) there.
-        W = a == 0 ? 0 : a * std::pow(fogBase, g * d0) * L * fogRate;
+        W = a == 0 ? 0 : a * light * L * fogRate;
     } else {
-        W = a * std::pow(fogBase, g * d0) * (1 - std::pow(fogBase, k * L)) / k;
+        W = a * light * (1 - std::pow(fogBase, k * L)) / k;
     }
     for (int i = 0; i < 3; ++i) c[i] = c[i] * Tr + currentColour[i] * W;
 }
 
-void SubmergeEffect::fogRay(float c[3], float d0, float s, float L) const {
-    // A depth of 0 is no depth: the ray is taken to run on. An infinite one runs as far.
-    if (L == 0 || L > farAway) L = farAway;
-    const float e = d0 + L * s;
-    if (d0 >= 0 && e >= 0) {
-        fogSegment(c, d0, s, L);
-    } else if (d0 < 0 && e >= 0) {
-        fogSegment(c, 0, s, e / s);  // down through the level: from the crossing on
-    } else if (d0 >= 0 && e < 0) {
-        fogSegment(c, d0, s, -d0 / s);  // up through the level: as far as the crossing
+// The powers of a segment are most of a pixel's time, yet its bytes only need them to within a
+// byte's step: they are bounded by the table, and both bounds taken through the exact steps, each
+// monotone, to the bytes. False, and bytes untouched, where a channel is left between two bytes.
+bool SubmergeEffect::boundedSegment(const float c[3], float s, float L, float light,
+                                    unsigned char bytes[3]) const {
+    const float a = currentDensity, g = currentGradation;
+    const float k = a + s * g;
+    double lo = 0, hi = 0;
+    if (!fogPowers().bracket(a * L, a * L, &lo, &hi)) return false;
+    // Rounded to the nearest float, a bound stays on its side of every float.
+    const float transmitted[2] = {static_cast<float>(lo), static_cast<float>(hi)};
+    float W[2];
+    if (!(std::fabs(k * L) >= 1e-12f)) {
+        W[0] = W[1] = a == 0 ? 0 : a * light * L * fogRate;
+    } else {
+        if (!fogPowers().bracket(k * L, k * L, &lo, &hi)) return false;
+        W[0] = a * light * (1 - static_cast<float>(lo)) / k;
+        W[1] = a * light * (1 - static_cast<float>(hi)) / k;
     }
+    unsigned char settled[3];
+    for (int i = 0; i < 3; ++i) {
+        const float seen[2] = {c[i] * transmitted[0], c[i] * transmitted[1]};
+        const float fog[2] = {currentColour[i] * W[0], currentColour[i] * W[1]};
+        const float least = std::min(seen[0], seen[1]) + std::min(fog[0], fog[1]);
+        const float most = std::max(seen[0], seen[1]) + std::max(fog[0], fog[1]);
+        settled[i] = toByte(least);
+        if (toByte(most) != settled[i]) return false;
+    }
+    for (int i = 0; i < 3; ++i) bytes[i] = settled[i];
+    return true;
+}
+
+void SubmergeEffect::fogRay(float c[3], float d0, float s, float L) const {
+    if (submergedPart(d0, s, L)) fogSegment(c, s, L, startLight(d0));
 }
 
 // ---- Algorithm: a pixel -----------------------------------------------------------------------
@@ -255,9 +328,17 @@ void SubmergeEffect::filterEvaluate(const PixelSample& sample) const {
     const Vector d = camera.direction(sample.x, sample.y);
     float c[3];
     for (int i = 0; i < 3; ++i) c[i] = bytes[i] * byteToUnit;
-    fogRay(c, static_cast<float>(currentHeight - camera.position.y), static_cast<float>(-d.y),
-           depth);
-    for (int i = 0; i < 3; ++i) bytes[i] = static_cast<unsigned char>(clamp(c[i], 0, 1) * 255);
+    float d0 = cameraDepth, L = depth;
+    const float s = static_cast<float>(-d.y);
+    if (submergedPart(d0, s, L)) {
+        const float light = d0 == 0 ? levelLight : cameraLight;
+        if (!boundedSegment(c, s, L, light, bytes)) {
+            fogSegment(c, s, L, light);
+            for (int i = 0; i < 3; ++i) bytes[i] = toByte(c[i]);
+        }
+    } else {
+        for (int i = 0; i < 3; ++i) bytes[i] = toByte(c[i]);
+    }
     sample.write(bytes);
 }
 
