@@ -71,4 +71,11 @@ private:
     double mistDistance(const Vector& direction, float distance) const;
     double amount(double m) const;
     Color mistColour(const Vector& direction) const;
+    bool boundedAmount(const Vector& direction, float distance, double* lo, double* hi) const;
+    bool boundedBytes(const Vector& direction, float distance, unsigned char bytes[4]) const;
+
+    // Of the frame: the layers' thinning at the camera, 0.5^h0, and the custom falloff's bias
+    // exponent.
+    double cameraThinning = 1;
+    double biasExponent = 0;
 };
