@@ -15,10 +15,10 @@
 #include "host/filter_passes.h"
 #include "host/streams.h"
 #include "library/curves.h"
-#include "library/pixel_camera.h"
 #include "library/small_math.h"
 #include "tests/host/shader_sample.h"
 #include "tests/image_files.h"
+#include "tests/plain_camera.h"
 
 namespace {
 
@@ -211,13 +211,7 @@ struct PlainMist {
     int affectAlpha, layering, falloff;
 
     Rgba pixel(int x, int y, Rgba in, float distance) const {
-        PixelCamera camera;
-        camera.frameWidth = width;
-        camera.frameHeight = height;
-        camera.aspect = static_cast<float>(double(width) / height);
-        camera.sinPitch = static_cast<float>(std::sin(pitch));
-        camera.cosPitch = static_cast<float>(std::cos(pitch));
-        const Vector d = camera.direction(x, y);
+        const Vector d = plainCamera(width, height, pitch).direction(x, y);
         double m = distance;
         if (layering != 0) {
             double k = d.y / layerHeight;

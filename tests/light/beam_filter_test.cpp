@@ -22,8 +22,8 @@
 #include "host/scene_services.h"
 #include "host/stand_in_host.h"
 #include "host/streams.h"
-#include "library/pixel_camera.h"
 #include "library/vector.h"
+#include "tests/plain_camera.h"
 #include "tests/render_example.h"
 #include "tests/temporary_path.h"
 
@@ -263,12 +263,7 @@ struct PlainBeams {
         return static_cast<float>(std::pow(v, gamma));
     }
     Rgba pixel(int x, int y, Rgba in, float t) const {
-        PixelCamera camera;
-        camera.frameWidth = width;
-        camera.frameHeight = height;
-        camera.aspect = static_cast<float>(double(width) / height);
-        camera.zoom = 3.2f;
-        const Vector d = camera.direction(x, y);
+        const Vector d = plainCamera(width, height, 0, 3.2f).direction(x, y);
         float sum[3] = {0, 0, 0};
         for (const auto& l : lights) {
             const Vector w = Vector() - Vector(l[0], l[1], l[2]);

@@ -19,8 +19,8 @@
 #include "host/scene_services.h"
 #include "host/stand_in_host.h"
 #include "host/streams.h"
-#include "library/pixel_camera.h"
 #include "tests/loaded_handler.h"
+#include "tests/plain_camera.h"
 #include "tests/temporary_path.h"
 
 namespace {
@@ -236,13 +236,7 @@ struct PlainSubmerge {
         for (int i = 0; i < 3; ++i) c[i] = c[i] * Tr + colour[i] * W;
     }
     Rgba pixel(int x, int y, Rgba in, float L) const {
-        PixelCamera camera;
-        camera.frameWidth = width;
-        camera.frameHeight = height;
-        camera.aspect = static_cast<float>(double(width) / height);
-        camera.sinPitch = static_cast<float>(std::sin(pitch));
-        camera.cosPitch = static_cast<float>(std::cos(pitch));
-        const double dy = camera.direction(x, y).y;
+        const double dy = plainCamera(width, height, pitch).direction(x, y).y;
         float c[3];
         for (int i = 0; i < 3; ++i) c[i] = static_cast<unsigned char>(in[i]) * 0.003921569f;
         const float d0 = static_cast<float>(level - cameraY), s = static_cast<float>(-dy);
