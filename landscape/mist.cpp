@@ -51,7 +51,9 @@ const double logOfHalf = std::log(0.5);
 
 MistEffect::MistEffect(GlobalFunc* gf)
     : image(gf), envelopes{EnvelopeRef(gf), EnvelopeRef(gf), EnvelopeRef(gf),
-                           EnvelopeRef(gf), EnvelopeRef(gf), EnvelopeRef(gf)} {}
+                           EnvelopeRef(gf), EnvelopeRef(gf), EnvelopeRef(gf)} {
+    takeFrameTerms();
+}
 
 void MistEffect::copyFrom(const MistEffect& from) {
     if (&from == this) return;
@@ -183,6 +185,12 @@ void MistEffect::newTime(double time) {
         currentCustomEnd = largerOf(float(v[1]), float(v[2]));
     }
 
+    takeFrameTerms();
+}
+
+// Kept in step with the frame's values, so that the filter's pixels and the exact maths agree even
+// before the first new-time.
+void MistEffect::takeFrameTerms() {
     if (currentHeight > 0 || currentHeight < 0) {
         cameraThinning = std::pow(0.5, (camera.position.y - currentBaseline) / currentHeight);
     }

@@ -73,6 +73,7 @@ private:
     Color mistColour(const Vector& direction) const;
     bool boundedAmount(const Vector& direction, float distance, double* lo, double* hi) const;
     bool boundedBytes(const Vector& direction, float distance, unsigned char bytes[4]) const;
+    void takeFrameTerms();
 
     // Of the frame: the layers' thinning at the camera, 0.5^h0, and the custom falloff's bias
     // exponent.

@@ -61,7 +61,7 @@ private:
                         unsigned char bytes[3]) const;
 
     // The filter's rays all start at the camera: its depth below the level and the fog's light
-    // there, and at the level itself, the frame's.
+    // there, and at the level itself, taken with the frame's values.
     float cameraDepth = 0;
     float cameraLight = 1, levelLight = 1;
 
@@ -86,6 +86,9 @@ void SubmergeEffect::copyFrom(const SubmergeEffect& from) {
     currentDensity = from.currentDensity;
     for (int i = 0; i < 3; ++i) currentColour[i] = from.currentColour[i];
     camera = from.camera;
+    cameraDepth = from.cameraDepth;
+    cameraLight = from.cameraLight;
+    levelLight = from.levelLight;
 }
 
 // ---- Settings block: save, then load, record for record ---------------------------------------
@@ -208,6 +211,9 @@ void SubmergeEffect::sampleValues(double time) {
         const short saved[3] = {red, green, blue};
         for (int i = 0; i < 3; ++i) currentColour[i] = saved[i] * byteToUnit;
     }
+    cameraDepth = static_cast<float>(currentHeight - camera.position.y);
+    cameraLight = startLight(cameraDepth);
+    levelLight = startLight(0);
 }
 
 void SubmergeEffect::filterNewTime(double time) {
@@ -215,9 +221,6 @@ void SubmergeEffect::filterNewTime(double time) {
         static_cast<const LWItemInfo*>(globalFunc(itemInfo2Global, globalTransient));
     camera.takeCamera(globalFunc, itemInfo, time);
     sampleValues(time);
-    cameraDepth = static_cast<float>(currentHeight - camera.position.y);
-    cameraLight = startLight(cameraDepth);
-    levelLight = startLight(0);
 }
 
 // ---- Algorithm: the fog along a ray -----------------------------------------------------------

@@ -305,6 +305,29 @@ TEST_F(MistTest, EveryPixelHasTheBytesOfThePlainMaths) {
     }
 }
 
+// A copy takes the frame the original took: its pixels before a new-time of its own are the
+// original's, in layers of the custom falloff too.
+TEST_F(MistTest, ACopyMistsAsTheOriginalDid) {
+    const ServedScene scene(host, sceneText(false));
+    Numbers n;
+    n.layering = "1";
+    n.baseline = "1";
+    n.height = "1.5";
+    n.falloff = "2";
+    n.custom = "2 12 40";
+    void* instance = filterWith(block(n));
+    void* copy = filter.create();
+    EXPECT_EQ(filter.copy(instance, copy), 0);
+    for (const float depth : {10.0f, 20.0f, 35.0f}) {
+        SCOPED_TRACE(depth);
+        const std::vector<int> original = onePixel(instance, depth);
+        EXPECT_NE(original, (std::vector<int>{51, 102, 153, 0}));
+        EXPECT_EQ(onePixel(copy, depth), original);
+    }
+    destroy(copy);
+    destroy(instance);
+}
+
 TEST_F(MistTest, AColourEnvelopeIsHeldToTheByteRange) {
     const ServedScene scene(host, sceneText(false));
     Numbers n;

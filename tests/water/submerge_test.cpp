@@ -325,6 +325,27 @@ TEST_F(SubmergeTest, EveryPixelHasTheBytesOfThePlainMaths) {
     }
 }
 
+// A copy takes the frame the original took: its pixels before a new-time of its own are the
+// original's.
+TEST_F(SubmergeTest, ACopyFogsAsTheOriginalDid) {
+    serve({0, 1.5, 0}, 0.3, true, 16, 12);
+    void* instance = create({"0.5 1 5 20 75 95 0 0 0 0", "//"});
+    filter.init(instance);
+    filter.newTime(instance, 1, 0.0);
+    void* copy = create();
+    EXPECT_EQ(filter.copy(instance, copy), 0);
+    FrameBuffers source(16, 12, 40.0f);
+    for (std::size_t i = 0; i < source.rgba.size(); ++i) source.rgba[i] = std::uint8_t(i * 5);
+    FrameBuffers fogged, copied;
+    FilterPassLog log;
+    runPixelFilter(filter, instance, source, fogged, {true}, log);
+    runPixelFilter(filter, copy, source, copied, {true}, log);
+    EXPECT_NE(fogged.rgba, source.rgba);
+    EXPECT_EQ(copied.rgba, fogged.rgba);
+    filter.destroy(copy);
+    filter.destroy(instance);
+}
+
 TEST_F(SubmergeTest, WithoutAFrameSizeTheFilterLeavesThePixels) {
     serve({0, 2, 0}, pi / 2, false);
     void* instance = create({"0 1 1 0 0 255 0 0 0 0", "//"});
