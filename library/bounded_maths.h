@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-// ---- A monotone function of a positive argument, tabled ----------------------------------------
+// ---- A monotone function of a positive argument, tabled -----------------------------------------
 
 // The function's values at the doubles that begin each of the 1024 slices of every octave from
 // 2^lowOctave up to 2^highOctave. For a monotone function, the value at any argument in that
@@ -66,7 +66,7 @@ private:
     std::vector<double> values;
 };
 
-// ---- A power, through one exponential ---------------------------------------------------------
+// ---- A power, through one exponential -----------------------------------------------------------
 
 // Bounds of a library's pow(b, y) for b > 0 from exp(y log b), given logBase = log b: each is
 // within a last place or so of the truth, and log b's rounding grows with |y log b|; the bounds
@@ -82,8 +82,7 @@ inline bool powerBounds(double logBase, double y, double* lo, double* hi) {
     return true;
 }
 
-// ---- The arctangent, to within a bound
-// -----------------------------------------------------------
+// ---- The arctangent, to within a bound ----------------------------------------------------------
 
 // How far approximateAtanOf may lie from the arctangent: the series below stops after its z^15
 // term, and what it leaves out is less than |z|^17 / 17 < 1.9e-8 for |z| <= tan(pi / 8). The

@@ -271,8 +271,8 @@ void BeamFilter::evaluate(const PixelSample& sample) const {
 // to within its own step. So the light's integral is first bounded with a cheap arctangent and
 // the gamma by its table, and both bounds are taken through the same steps as the exact maths:
 // every step from there on is monotone, so bounds that end as one byte settle it. Where a channel
-// is left between two bytes (a few in a hundred) the answer is false, bytes are untouched and the
-// caller runs the exact maths.
+// is left between two bytes the answer is false, bytes are untouched and the caller runs the
+// exact maths.
 bool BeamFilter::boundedBeams(const Vector& d, float t, unsigned char bytes[4]) const {
     Color low(0, 0, 0, unitScale);
     Color high(0, 0, 0, unitScale);
