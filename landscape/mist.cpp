@@ -242,6 +242,11 @@ Color MistEffect::mistColour(const Vector& direction) const {
     const double y = direction.y < -1 ? -1 : direction.y > 1 ? 1 : direction.y;
     const double across = std::atan2(direction.z, direction.x) * width / (2 * pi);
     const double down = std::acos(y) * height / pi;
+    return imageColour(across, down, width, height);
+}
+
+// The image's pixel at a place across and down it, in pixels; only their whole parts count.
+Color MistEffect::imageColour(double across, double down, int width, int height) const {
     int column = std::isfinite(across) ? static_cast<int>(across) : 0;
     int row = std::isfinite(down) ? static_cast<int>(down) : 0;
     if (column < 0) column += width;
@@ -249,6 +254,33 @@ Color MistEffect::mistColour(const Vector& direction) const {
     row = row < 0 ? 0 : row >= height ? height - 1 : row;
     Color seen = image.pixel(column, row);
     return seen.toUnit();
+}
+
+// The colour as mistColour finds it, with the arctangents bounded: where both bounds of a place
+// across or down the image fall in one pixel, that is the pixel; else the exact maths says.
+Color MistEffect::boundedColour(const Vector& direction) const {
+    if (colourMode != colourFromImage) return currentColour;
+    int width = 0, height = 0;
+    image.imageSize(&width, &height);
+    if (width <= 0 || height <= 0) return currentColour;
+    const double y = direction.y < -1 ? -1 : direction.y > 1 ? 1 : direction.y;
+    // atan2 from the arctangent of z / x, half a turn over where x < 0, on the side of z's sign.
+    double turn = approximateAtanOf(direction.z, direction.x);
+    if (direction.x < 0) turn += std::signbit(direction.z) ? -pi : pi;
+    // acos y = atan2(sqrt(1 - y^2), y); the root's rounding near y = +-1 adds below 2e-8.
+    double fall = approximateAtanOf(std::sqrt(1 - y * y), y);
+    if (y < 0) fall += pi;
+    constexpr double fallBound = 2 * atanErrorBound;
+    const double across[2] = {(turn - atanErrorBound) * width / (2 * pi),
+                              (turn + atanErrorBound) * width / (2 * pi)};
+    const double down[2] = {(fall - fallBound) * height / pi, (fall + fallBound) * height / pi};
+    for (const double* place : {across, down}) {
+        if (!std::isfinite(place[0]) || !std::isfinite(place[1]) ||
+            static_cast<int>(place[0]) != static_cast<int>(place[1])) {
+            return mistColour(direction);
+        }
+    }
+    return imageColour(across[0], down[0], width, height);
 }
 
 void MistEffect::apply(const Vector& direction, double colour[4], float distance) const {
@@ -330,7 +362,7 @@ bool MistEffect::boundedBytes(const Vector& direction, float distance,
                               unsigned char bytes[4]) const {
     double q[2];
     if (!boundedAmount(direction, distance, &q[0], &q[1])) return false;
-    const Color m = mistColour(direction);
+    const Color m = boundedColour(direction);
     const double mist[4] = {m.r, m.g, m.b, 1};
     const int channels = affectAlpha != 0 ? 4 : 3;
     unsigned char settled[4];

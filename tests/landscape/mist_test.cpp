@@ -4,6 +4,7 @@
 // same single- and double-precision steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -209,6 +210,20 @@ struct PlainMist {
     double pitch;
     float transparency, baseline, layerHeight, density;
     int affectAlpha, layering, falloff;
+    const std::vector<unsigned char>* image = nullptr;  // rgb rows, or none: solid
+    int imageWidth = 0, imageHeight = 0;
+
+    double mistAt(const Vector& d, int channel) const {
+        if (image == nullptr) return static_cast<float>(200 * double(0.003921569f));
+        const double y = d.y < -1 ? -1 : d.y > 1 ? 1 : d.y;
+        int column = static_cast<int>(std::atan2(d.z, d.x) * imageWidth / (2 * 3.141592653589793));
+        int row = static_cast<int>(std::acos(y) * imageHeight / 3.141592653589793);
+        if (column < 0) column += imageWidth;
+        column = std::clamp(column, 0, imageWidth - 1);
+        row = std::clamp(row, 0, imageHeight - 1);
+        const int byte = (*image)[(row * imageWidth + column) * 3 + channel];
+        return static_cast<float>(byte * double(0.003921569f));
+    }
 
     Rgba pixel(int x, int y, Rgba in, float distance) const {
         const Vector d = plainCamera(width, height, pitch).direction(x, y);
@@ -226,11 +241,10 @@ struct PlainMist {
                        ? rampBetween(m, 0, 100, 0, 1)
                        : biasCurve(rampBetween(m, 2, 40, 0, 1), rampBetween(12, 2, 40, 0, 1));
         q = rampBetween(clampRange(q, 0, 1), 0, 1, 0, 1 - double(transparency * 0.01f));
-        const double mist = static_cast<float>(200 * double(0.003921569f));
         Rgba out;
         for (int i = 0; i < 4; ++i) {
             double c = static_cast<unsigned char>(in[i]) / 255.0;
-            if (i < 3) c = c * (1 - q) + mist * q;
+            if (i < 3) c = c * (1 - q) + mistAt(d, i) * q;
             if (i == 3 && affectAlpha != 0) c = c * (1 - q) + q;
             out[i] = static_cast<unsigned char>(clampRange(c * 255, 0, 255));
         }
@@ -247,6 +261,7 @@ TEST_F(MistTest, EveryPixelHasTheBytesOfThePlainMaths) {
     struct Case {
         const char* what;
         std::string transparency, affectAlpha, layering, baseline, height, falloff, density;
+        bool fromImage = false;
     };
     const Case cases[] = {
         {"realistic", "0", "1", "0", "0", "10", "0", "1"},
@@ -254,7 +269,20 @@ TEST_F(MistTest, EveryPixelHasTheBytesOfThePlainMaths) {
         {"realistic in layers", "0", "1", "1", "0", "1.5", "0", "1"},
         {"custom in layers", "0", "1", "1", "0", "1.5", "2", "1"},
         {"linear in layers below the camera", "0", "1", "1", "3", "0.7", "1", "1"},
+        {"realistic, its colour from an image", "0", "1", "0", "0", "10", "0", "1", true},
+        {"custom in layers, from an image", "0", "1", "1", "0", "1.5", "2", "1", true},
     };
+    // A panorama of a pixel for every degree, each its own colour, so that many rays fall near
+    // the edge of one.
+    std::vector<unsigned char> rgb;
+    for (int row = 0; row < 180; ++row) {
+        for (int column = 0; column < 360; ++column) {
+            rgb.insert(rgb.end(), {static_cast<unsigned char>(column * 7),
+                                   static_cast<unsigned char>(row * 3 + column),
+                                   static_cast<unsigned char>(row * 11)});
+        }
+    }
+    const ImageFile panorama("degrees.png", 360, 180, rgb, ImageFormat::png);
     const float depths[] = {0, 0.5f, 3, 20, 100, 1e4f, std::numeric_limits<float>::infinity()};
     const std::string sceneFile =
         R"({"frame": {"width": 80, "height": 60}, "items": [{"type": "camera", "name": "Camera",
@@ -272,17 +300,23 @@ TEST_F(MistTest, EveryPixelHasTheBytesOfThePlainMaths) {
         n.density = c.density;
         n.linear = "0 100";
         n.custom = "2 12 40";
-        void* instance = filterWith(block(n));
-        const PlainMist plain{width,
-                              height,
-                              pitch,
-                              std::stof(c.transparency),
-                              std::stof(c.baseline),
-                              std::stof(c.height),
-                              std::stof(c.density),
-                              std::stoi(c.affectAlpha),
-                              std::stoi(c.layering),
-                              std::stoi(c.falloff)};
+        n.mode = c.fromImage ? "1" : "0";
+        void* instance = filterWith(block(n, c.fromImage ? panorama.path : ""));
+        PlainMist plain{width,
+                        height,
+                        pitch,
+                        std::stof(c.transparency),
+                        std::stof(c.baseline),
+                        std::stof(c.height),
+                        std::stof(c.density),
+                        std::stoi(c.affectAlpha),
+                        std::stoi(c.layering),
+                        std::stoi(c.falloff)};
+        if (c.fromImage) {
+            plain.image = &rgb;
+            plain.imageWidth = 360;
+            plain.imageHeight = 180;
+        }
         int wrong = 0;
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
