@@ -234,12 +234,32 @@ double MistEffect::amount(double m) const {
 // The image's pixel in the direction: longitude across its width (wrapping round, so a negative
 // one counts from the right), latitude from the top row straight up to the bottom row straight
 // down.
-Color MistEffect::mistColour(const Vector& direction) const {
+// With bounded, the arctangents are first bounded: where both bounds of a place across or down
+// the image fall in one pixel, that is the pixel, and only elsewhere are they taken exactly.
+Color MistEffect::mistColour(const Vector& direction, bool bounded) const {
     if (colourMode != colourFromImage) return currentColour;
     int width = 0, height = 0;
     image.imageSize(&width, &height);
     if (width <= 0 || height <= 0) return currentColour;
     const double y = direction.y < -1 ? -1 : direction.y > 1 ? 1 : direction.y;
+    if (bounded) {
+        // atan2 from the arctangent of z / x, half a turn over where x < 0, on z's side.
+        double turn = approximateAtanOf(direction.z, direction.x);
+        if (direction.x < 0) turn += std::signbit(direction.z) ? -pi : pi;
+        // acos y = atan2(sqrt(1 - y^2), y); the root's rounding near y = +-1 adds below 2e-8.
+        double fall = approximateAtanOf(std::sqrt(1 - y * y), y);
+        if (y < 0) fall += pi;
+        constexpr double fallBound = 2 * atanErrorBound;
+        const double across[2] = {(turn - atanErrorBound) * width / (2 * pi),
+                                  (turn + atanErrorBound) * width / (2 * pi)};
+        const double down[2] = {(fall - fallBound) * height / pi, (fall + fallBound) * height / pi};
+        bool settled = true;
+        for (const double* place : {across, down}) {
+            settled = settled && std::isfinite(place[0]) && std::isfinite(place[1]) &&
+                      static_cast<int>(place[0]) == static_cast<int>(place[1]);
+        }
+        if (settled) return imageColour(across[0], down[0], width, height);
+    }
     const double across = std::atan2(direction.z, direction.x) * width / (2 * pi);
     const double down = std::acos(y) * height / pi;
     return imageColour(across, down, width, height);
@@ -254,33 +274,6 @@ Color MistEffect::imageColour(double across, double down, int width, int height)
     row = row < 0 ? 0 : row >= height ? height - 1 : row;
     Color seen = image.pixel(column, row);
     return seen.toUnit();
-}
-
-// The colour as mistColour finds it, with the arctangents bounded: where both bounds of a place
-// across or down the image fall in one pixel, that is the pixel; else the exact maths says.
-Color MistEffect::boundedColour(const Vector& direction) const {
-    if (colourMode != colourFromImage) return currentColour;
-    int width = 0, height = 0;
-    image.imageSize(&width, &height);
-    if (width <= 0 || height <= 0) return currentColour;
-    const double y = direction.y < -1 ? -1 : direction.y > 1 ? 1 : direction.y;
-    // atan2 from the arctangent of z / x, half a turn over where x < 0, on the side of z's sign.
-    double turn = approximateAtanOf(direction.z, direction.x);
-    if (direction.x < 0) turn += std::signbit(direction.z) ? -pi : pi;
-    // acos y = atan2(sqrt(1 - y^2), y); the root's rounding near y = +-1 adds below 2e-8.
-    double fall = approximateAtanOf(std::sqrt(1 - y * y), y);
-    if (y < 0) fall += pi;
-    constexpr double fallBound = 2 * atanErrorBound;
-    const double across[2] = {(turn - atanErrorBound) * width / (2 * pi),
-                              (turn + atanErrorBound) * width / (2 * pi)};
-    const double down[2] = {(fall - fallBound) * height / pi, (fall + fallBound) * height / pi};
-    for (const double* place : {across, down}) {
-        if (!std::isfinite(place[0]) || !std::isfinite(place[1]) ||
-            static_cast<int>(place[0]) != static_cast<int>(place[1])) {
-            return mistColour(direction);
-        }
-    }
-    return imageColour(across[0], down[0], width, height);
 }
 
 void MistEffect::apply(const Vector& direction, double colour[4], float distance) const {
@@ -362,7 +355,7 @@ bool MistEffect::boundedBytes(const Vector& direction, float distance,
                               unsigned char bytes[4]) const {
     double q[2];
     if (!boundedAmount(direction, distance, &q[0], &q[1])) return false;
-    const Color m = boundedColour(direction);
+    const Color m = mistColour(direction, true);
     const double mist[4] = {m.r, m.g, m.b, 1};
     const int channels = affectAlpha != 0 ? 4 : 3;
     unsigned char settled[4];

@@ -70,9 +70,8 @@ public:
 private:
     double mistDistance(const Vector& direction, float distance) const;
     double amount(double m) const;
-    Color mistColour(const Vector& direction) const;
+    Color mistColour(const Vector& direction, bool bounded = false) const;
     Color imageColour(double across, double down, int width, int height) const;
-    Color boundedColour(const Vector& direction) const;
     bool boundedAmount(const Vector& direction, float distance, double* lo, double* hi) const;
     bool boundedBytes(const Vector& direction, float distance, unsigned char bytes[4]) const;
     void takeFrameTerms();
