@@ -2,7 +2,6 @@
 // layered, thinning out with height above a baseline. One instance type serves the pixel filter,
 // which mists each rendered pixel by its depth, and the shader, which looks through its surface,
 // traces the ray behind it and mists what that ray sees.
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -43,9 +42,6 @@ constexpr double pi = 3.141592653589793;
 unsigned char toByte(double channel) {
     return static_cast<unsigned char>(clampRange(channel * 255, 0, 255));
 }
-
-const double logOfMistBase = std::log(double(0.98f));
-const double logOfHalf = std::log(0.5);
 
 }  // namespace
 
@@ -223,9 +219,9 @@ double MistEffect::amount(double m) const {
         case linearFalloff:
             return rampBetween(m, currentLinearStart, currentLinearEnd, 0, 1);
         case customFalloff:
-            return biasCurve(
-                rampBetween(m, currentCustomStart, currentCustomEnd, 0, 1),
-                rampBetween(currentCustomMid, currentCustomStart, currentCustomEnd, 0, 1));
+            // biasCurve with the frame's exponent: its power alone.
+            return std::pow(rampBetween(m, currentCustomStart, currentCustomEnd, 0, 1),
+                            biasExponent);
         default:
             return 0;  // a code no panel writes: no formula, no mist
     }
@@ -276,106 +272,17 @@ Color MistEffect::imageColour(double across, double down, int width, int height)
     return seen.toUnit();
 }
 
-void MistEffect::apply(const Vector& direction, double colour[4], float distance) const {
+void MistEffect::apply(const Vector& direction, double colour[4], float distance,
+                       bool boundedColour) const {
     double q = amount(mistDistance(direction, distance));
     q = clampRange(q, 0, 1);
     q = rampBetween(q, 0, 1, 0, 1 - double(currentTransparency));
-    const Color m = mistColour(direction);
+    const Color m = mistColour(direction, boundedColour);
     const double keep = 1 - q;
     colour[0] = colour[0] * keep + m.r * q;
     colour[1] = colour[1] * keep + m.g * q;
     colour[2] = colour[2] * keep + m.b * q;
     if (affectAlpha != 0) colour[3] = colour[3] * keep + q;
-}
-
-// The powers are most of a pixel's time, yet its bytes only need them to within a byte's step. So
-// the mist's amount is bounded through the tables of its powers, and both bounds are taken
-// through the exact steps, each monotone in the amount, to the bytes; where a channel is left
-// between two bytes the answer is false, bytes are untouched and the exact maths runs.
-bool MistEffect::boundedAmount(const Vector& direction, float distance, double* lo,
-                               double* hi) const {
-    double m[2] = {distance, distance};
-    if (layering != 0 && (currentHeight > 0 || currentHeight < 0)) {
-        double k = direction.y / currentHeight;
-        if (k == 0) k = 0.000001;
-        double b[2];
-        if (!powerBounds(logOfHalf, k * distance, &b[0], &b[1])) return false;
-        for (int i = 0; i < 2; ++i) {
-            m[i] = (b[i] - 1) * cameraThinning / (k * std::log(0.5));
-            if (!std::isfinite(m[i])) return false;
-        }
-    }
-    double q[2];
-    switch (falloff) {
-        case realisticFalloff: {
-            double p[4];
-            if (!powerBounds(logOfMistBase, currentDensity * m[0], &p[0], &p[1]) ||
-                !powerBounds(logOfMistBase, currentDensity * m[1], &p[2], &p[3])) {
-                return false;
-            }
-            q[0] = 1 - *std::max_element(p, p + 4);
-            q[1] = 1 - *std::min_element(p, p + 4);
-            break;
-        }
-        case linearFalloff:
-            for (int i = 0; i < 2; ++i) {
-                q[i] = rampBetween(m[i], currentLinearStart, currentLinearEnd, 0, 1);
-            }
-            break;
-        case customFalloff: {
-            const double x0 = rampBetween(m[0], currentCustomStart, currentCustomEnd, 0, 1);
-            const double x1 = rampBetween(m[1], currentCustomStart, currentCustomEnd, 0, 1);
-            if (x0 == x1) {
-                q[0] = q[1] = std::pow(x0, biasExponent);  // the ramp's ends, mostly: one power
-                break;
-            }
-            // x0 and x1 lie a few last places apart: the power at one, with room for the other.
-            const double low = std::min(x0, x1);
-            if (!(low > 0) || !powerBounds(std::log(low), biasExponent, &q[0], &q[1])) {
-                return false;
-            }
-            const double spread = std::fabs(biasExponent) * (std::max(x0, x1) - low) / low;
-            if (!(spread < 1e-6)) return false;
-            q[0] -= q[0] * 2 * spread;
-            q[1] += q[1] * 2 * spread;
-            break;
-        }
-        default:
-            q[0] = q[1] = 0;
-    }
-    for (double& end : q) {
-        end = rampBetween(clampRange(end, 0, 1), 0, 1, 0, 1 - double(currentTransparency));
-    }
-    *lo = std::min(q[0], q[1]);
-    *hi = std::max(q[0], q[1]);
-    return true;
-}
-
-bool MistEffect::boundedBytes(const Vector& direction, float distance,
-                              unsigned char bytes[4]) const {
-    double q[2];
-    if (!boundedAmount(direction, distance, &q[0], &q[1])) return false;
-    const Color m = mistColour(direction, true);
-    const double mist[4] = {m.r, m.g, m.b, 1};
-    const int channels = affectAlpha != 0 ? 4 : 3;
-    unsigned char settled[4];
-    for (int i = 0; i < channels; ++i) {
-        const double colour = bytes[i] / 255.0;
-        double v[2];
-        for (int end = 0; end < 2; ++end) v[end] = colour * (1 - q[end]) + mist[i] * q[end];
-        if (q[0] == q[1] || (colour == 1 && mist[i] == 1)) {
-            // One amount, or none that matters: (1 - q) + q is 1 for every q from 0 to 1.
-            settled[i] = toByte(v[0]);
-            continue;
-        }
-        // The exact maths rounds its few steps apart from these: far less than this margin.
-        constexpr double margin = 1e-9;
-        settled[i] = toByte(std::min(v[0], v[1]) - margin);
-        if (toByte(std::max(v[0], v[1]) + margin) != settled[i]) return false;
-    }
-    for (int i = 0; i < channels; ++i) bytes[i] = settled[i];
-    if (channels == 3) bytes[3] = toByte(bytes[3] / 255.0);
-    return true;
 }
 
 void MistEffect::evaluate(const PixelSample& pixel) const {
@@ -390,13 +297,12 @@ void MistEffect::evaluate(const PixelSample& pixel) const {
     // Unlayered mist of one colour looks along no ray.
     const bool alongTheRay = layering != 0 || colourMode == colourFromImage;
     const Vector direction = alongTheRay ? camera.direction(pixel.x, pixel.y) : Vector();
-    if (!boundedBytes(direction, depth, bytes)) {
-        double colour[4];
-        for (int i = 0; i < 4; ++i) colour[i] = bytes[i] / 255.0;
-        apply(direction, colour, depth);
-        for (int i = 0; i < 4; ++i) bytes[i] = toByte(colour[i]);
-    }
-    pixel.write(bytes);
+    double colour[4];
+    for (int i = 0; i < 4; ++i) colour[i] = bytes[i] / 255.0;
+    apply(direction, colour, depth, true);
+    const unsigned char out[4] = {toByte(colour[0]), toByte(colour[1]), toByte(colour[2]),
+                                  toByte(colour[3])};
+    pixel.write(out);
 }
 
 void MistEffect::evaluate(ShadingSample& s) const {

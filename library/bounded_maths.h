@@ -66,22 +66,6 @@ private:
     std::vector<double> values;
 };
 
-// ---- A power, through one exponential -----------------------------------------------------------
-
-// Bounds of a library's pow(b, y) for b > 0 from exp(y log b), given logBase = log b: each is
-// within a last place or so of the truth, and log b's rounding grows with |y log b|; the bounds
-// leave tens of last places on top. False where the power underflows towards the denormals or
-// overflows, and only pow itself can say.
-inline bool powerBounds(double logBase, double y, double* lo, double* hi) {
-    const double t = y * logBase;
-    const double p = std::exp(t);
-    if (!(p > 1e-290 && p < 1e290)) return false;
-    const double error = p * (1e-14 + std::fabs(t) * 1e-15);
-    *lo = p - error;
-    *hi = p + error;
-    return true;
-}
-
 // ---- The arctangent, to within a bound ----------------------------------------------------------
 
 // How far approximateAtanOf may lie from the arctangent: the series below stops after its z^15
