@@ -4,11 +4,9 @@
 // the host rendered; as a shader on the water surface it fogs the light coming through along the
 // ray that goes on below it: the ray Water Surface recorded at the same point, or else the
 // straight view ray, traced here. Both servers share one instance and one settings block.
-#include <algorithm>
 #include <cmath>
 
 #include "library/boundary.h"
-#include "library/bounded_maths.h"
 #include "library/color.h"
 #include "library/envelope_ref.h"
 #include "library/instance_callbacks.h"
@@ -57,8 +55,6 @@ private:
     // The fog's own light where a segment starts at depth d0: 0.98^(gradation d0).
     float startLight(float d0) const;
     void fogSegment(float c[3], float s, float L, float light) const;
-    bool boundedSegment(const float c[3], float s, float L, float light,
-                        unsigned char bytes[3]) const;
 
     // The filter's rays all start at the camera: its depth below the level and the fog's light
     // there, and at the level itself, taken with the frame's values.
@@ -230,14 +226,6 @@ constexpr float fogBase = 0.98f;
 // ln(1 / 0.98) of that float, the rate at which the fog's light fades.
 const float fogRate = static_cast<float>(-std::log(double(fogBase)));
 
-// 0.98 to the powers the fog takes, tabled: from about 1e-6 up to 8192, past which the power is 0.
-const BracketTable& fogPowers() {
-    // 3e-7 is a little over two of a float's last places.
-    static const BracketTable powers(
-        -20, 13, 3e-7, [](double y) { return double(std::pow(fogBase, static_cast<float>(y))); });
-    return powers;
-}
-
 // The part of a ray from depth d0 that lies at or below the level: false where there is none,
 // else d0 and L become that part's start and length.
 bool submergedPart(float& d0, float s, float& L) {
@@ -282,38 +270,6 @@ void SubmergeEffect::fogSegment(float c[3], float s, float L, float light) const
     for (int i = 0; i < 3; ++i) c[i] = c[i] * Tr + currentColour[i] * W;
 }
 
-// The powers of a segment are most of a pixel's time, yet its bytes only need them to within a
-// byte's step: they are bounded by the table, and both bounds taken through the exact steps, each
-// monotone, to the bytes. False, and bytes untouched, where a channel is left between two bytes.
-bool SubmergeEffect::boundedSegment(const float c[3], float s, float L, float light,
-                                    unsigned char bytes[3]) const {
-    const float a = currentDensity, g = currentGradation;
-    const float k = a + s * g;
-    double lo = 0, hi = 0;
-    if (!fogPowers().bracket(a * L, a * L, &lo, &hi)) return false;
-    // Rounded to the nearest float, a bound stays on its side of every float.
-    const float transmitted[2] = {static_cast<float>(lo), static_cast<float>(hi)};
-    float W[2];
-    if (!(std::fabs(k * L) >= 1e-12f)) {
-        W[0] = W[1] = a == 0 ? 0 : a * light * L * fogRate;
-    } else {
-        if (!fogPowers().bracket(k * L, k * L, &lo, &hi)) return false;
-        W[0] = a * light * (1 - static_cast<float>(lo)) / k;
-        W[1] = a * light * (1 - static_cast<float>(hi)) / k;
-    }
-    unsigned char settled[3];
-    for (int i = 0; i < 3; ++i) {
-        const float seen[2] = {c[i] * transmitted[0], c[i] * transmitted[1]};
-        const float fog[2] = {currentColour[i] * W[0], currentColour[i] * W[1]};
-        const float least = std::min(seen[0], seen[1]) + std::min(fog[0], fog[1]);
-        const float most = std::max(seen[0], seen[1]) + std::max(fog[0], fog[1]);
-        settled[i] = toByte(least);
-        if (toByte(most) != settled[i]) return false;
-    }
-    for (int i = 0; i < 3; ++i) bytes[i] = settled[i];
-    return true;
-}
-
 void SubmergeEffect::fogRay(float c[3], float d0, float s, float L) const {
     if (submergedPart(d0, s, L)) fogSegment(c, s, L, startLight(d0));
 }
@@ -333,15 +289,8 @@ void SubmergeEffect::filterEvaluate(const PixelSample& sample) const {
     for (int i = 0; i < 3; ++i) c[i] = bytes[i] * byteToUnit;
     float d0 = cameraDepth, L = depth;
     const float s = static_cast<float>(-d.y);
-    if (submergedPart(d0, s, L)) {
-        const float light = d0 == 0 ? levelLight : cameraLight;
-        if (!boundedSegment(c, s, L, light, bytes)) {
-            fogSegment(c, s, L, light);
-            for (int i = 0; i < 3; ++i) bytes[i] = toByte(c[i]);
-        }
-    } else {
-        for (int i = 0; i < 3; ++i) bytes[i] = toByte(c[i]);
-    }
+    if (submergedPart(d0, s, L)) fogSegment(c, s, L, d0 == 0 ? levelLight : cameraLight);
+    for (int i = 0; i < 3; ++i) bytes[i] = toByte(c[i]);
     sample.write(bytes);
 }
 
