@@ -11,6 +11,8 @@ endforeach()
 add_library(vela_third_party INTERFACE)
 target_include_directories(vela_third_party SYSTEM INTERFACE ${VELA_THIRD_PARTY})
 
+include(${CMAKE_CURRENT_LIST_DIR}/Png.cmake)
+
 set(VELA_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources")
 set(gtest_disable_pthreads ${WIN32} CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)

@@ -117,6 +117,7 @@ int render(const RenderRequest& request) {
 
     StandInHost host;
     host.messages.echoTo(stderr);
+    host.images.echoTo(stderr);
     Renderer renderer(scene, host);
     for (const std::string& note : renderer.log().notes) {
         std::fprintf(stderr, "vela-host: %s\n", note.c_str());
@@ -260,6 +261,7 @@ int panel(const PanelRequest& request) {
     StandInHost host;
     host.messages.echoTo(stdout);
     host.directories.content = request.content;
+    host.images.echoTo(stderr);
     host.panels.script = std::move(script);
     Module module(request.module);
     std::optional<SceneServices> sceneServices;

@@ -3,15 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "host/image_file.h"
 #include "host/paths.h"
 #include "host/stand_in_host.h"
-
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_ONLY_TGA
-#define STBI_ONLY_JPEG
-#define STBI_ONLY_BMP
-#include <stb/stb_image.h>
 
 namespace {
 constexpr unsigned char black[3] = {0, 0, 0};
@@ -31,16 +25,24 @@ int lumaOf(const unsigned char rgb[3]) {
 // ---- Entries ----------------------------------------------------------------------------------
 
 ImageId ImageList::load(const std::string& path) {
-    int width = 0, height = 0, channels = 0;
-    unsigned char* pixels = stbi_load(path.c_str(), &width, &height, &channels, 3);
-    if (pixels == nullptr) return nullptr;
+    DecodedImage decoded;
+    try {
+        decoded = readImageFile(path);
+    } catch (const ImageFileError& failure) {
+        lastFailure = failure.what();
+        return nullptr;
+    }
     Image& image = images.emplace_back();
     image.path = path;
-    image.width = width;
-    image.height = height;
-    image.rgb.assign(pixels, pixels + static_cast<std::size_t>(width) * height * 3);
-    stbi_image_free(pixels);
+    image.width = decoded.width;
+    image.height = decoded.height;
+    image.rgb = std::move(decoded.rgb);
     return &image;
+}
+
+void ImageList::warn(const std::string& text) {
+    notices.push_back(text);
+    if (echo != nullptr) std::fprintf(echo, "vela-host: warning: %s\n", text.c_str());
 }
 
 void ImageList::clear(ImageId image) {
@@ -89,8 +91,13 @@ ImageId ImageList::next(ImageId image) {
 int ImageList::loadForModule(const char* name) {
     if (name == nullptr) return 0;
     const std::string named = name;
-    ImageId image = load(isAbsolutePath(named) || named.empty() ? named : contentFolder + named);
-    if (image == nullptr) return 0;
+    const std::string path = isAbsolutePath(named) || named.empty() ? named : contentFolder + named;
+    ImageId image = load(path);
+    if (image == nullptr) {
+        // A module answers a missing image with a plain surface: say once why it looks plain.
+        if (warned.insert(path).second) warn(lastFailure);
+        return 0;
+    }
     static_cast<Image*>(image)->loadedByModule = true;
     ++loads;
     return 1;

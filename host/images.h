@@ -1,4 +1,4 @@
-// The stand-in host's "LW Image List": images read from files (PNG, TGA, JPEG, BMP), kept in
+// The stand-in host's "LW Image List": images read from PNG files (host/image_file.h), kept in
 // load order, with the grey, colour and spot lookups the modules use.
 //
 // Lookups answer as documented here, the host's own choices:
@@ -13,7 +13,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <list>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,8 +33,10 @@ public:
     };
 
     // Reads the file and appends it after the last entry; null (and the list unchanged) for a
-    // file that cannot be read as an image. The scene reader loads its images through here.
+    // file that cannot be read as an image, failure() then saying why, the file named. The scene
+    // reader loads its images through here.
     ImageId load(const std::string& path);
+    const std::string& failure() const { return lastFailure; }
     void clear(ImageId image);
     // Where a module's relative image names are found, as a host's content folder: the scene
     // file's folder while a scene renders. Empty: the working folder.
@@ -49,6 +53,10 @@ public:
     std::vector<std::string> leftLoaded() const;
     // Calls the host could not answer in earnest: lookups outside an image, unknown handles.
     const std::vector<std::string>& errors() const { return faults; }
+    // Images a module asked for that could not be read, once for each file, in order.
+    const std::vector<std::string>& warnings() const { return notices; }
+    // Warnings are also printed as they come, for the command line.
+    void echoTo(std::FILE* stream) { echo = stream; }
 
     // The table the modules get; it reaches the current StandInHost's list.
     static ImageListFuncs* table();
@@ -78,6 +86,11 @@ private:
     int loads = 0;
     int clears = 0;
     std::vector<std::string> faults;
+    std::string lastFailure;
+    std::set<std::string> warned;
+    std::vector<std::string> notices;
+    std::FILE* echo = nullptr;
+    void warn(const std::string& text);
 };
 
 // The grey value the list answers for a pixel's bytes.

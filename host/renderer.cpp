@@ -168,7 +168,9 @@ void Renderer::raiseGrid(const Item& grid, ImageList& list) {
     const std::string& name = grid.object.heightImage;
     const ImageId image = images.load(scene_.pathOf(name));
     const ImageList::Image* entry = list.find(image);
-    if (entry == nullptr) throw EffectError(scene_.file + ": cannot read the height image " + name);
+    if (entry == nullptr)
+        throw EffectError(scene_.file + ": cannot read the height image " + name + ": " +
+                          images.failure());
     const int nx = grid.object.divisions[0], nz = grid.object.divisions[1];
     std::vector<double> heights;
     heights.reserve(std::size_t(nx + 1) * (nz + 1));
@@ -194,7 +196,8 @@ std::unique_ptr<Effect> Renderer::makeEffect(const EffectUse& use, EffectClass k
     if (from == nullptr) throw EffectError(use.where + ": no module " + use.module);
     for (const std::string& path : use.images) {
         if (images.load(scene_.pathOf(path)) == nullptr) {
-            throw EffectError(use.where + ": cannot read the image " + path);
+            throw EffectError(use.where + ": cannot read the image " + path + ": " +
+                              images.failure());
         }
     }
     auto effect = std::make_unique<Effect>(*from, kind, use.server, use.version,

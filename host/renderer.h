@@ -154,6 +154,8 @@ private:
         SceneImages(const SceneImages&) = delete;
         SceneImages& operator=(const SceneImages&) = delete;
         ImageId load(const std::string& path);
+        // Why the last load failed, the file named.
+        const std::string& failure() const { return list.failure(); }
 
     private:
         ImageList& list;

@@ -20,7 +20,7 @@ enum class ImageFormat { png, tga, jpeg, bmp };
 class ImageFile {
 public:
     ImageFile(const std::string& name, int width, int height, const std::vector<unsigned char>& rgb,
-              ImageFormat format = ImageFormat::tga)
+              ImageFormat format = ImageFormat::png)
         : path(temporaryPath(name)) {
         const char* file = path.c_str();
         const void* pixels = rgb.data();

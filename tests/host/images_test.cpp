@@ -1,9 +1,14 @@
 // The stand-in's "LW Image List", called through the table the modules get.
 #include "host/images.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <png.h>
+#include <zlib.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -45,46 +50,185 @@ protected:
 // Black, white, red, then a grey, green and blue row.
 const Bytes twoRows = {0, 0, 0, 255, 255, 255, 255, 0, 0, 100, 100, 100, 0, 255, 0, 0, 0, 255};
 
-TEST(ImageList, ReadsEveryFileKind) {
+// A PNG file of any colour type, depth and interlacing, written by libpng itself: samples are
+// given row by row as the file stores them, packed below 8 bits.
+class PngFile {
+public:
+    struct Layout {
+        int width, height, colourType, depth;
+        bool interlaced;
+        std::vector<png_color> palette;
+    };
+
+    PngFile(const std::string& name, const Layout& layout, std::vector<Bytes> rows)
+        : path(temporaryPath(name)) {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        png_init_io(png, file);
+        png_set_IHDR(png, info, layout.width, layout.height, layout.depth, layout.colourType,
+                     layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        if (!layout.palette.empty()) {
+            png_set_PLTE(png, info, layout.palette.data(), int(layout.palette.size()));
+        }
+        png_write_info(png, info);
+        std::vector<png_bytep> pointers;
+        for (Bytes& row : rows) pointers.push_back(row.data());
+        png_write_image(png, pointers.data());
+        png_write_end(png, nullptr);
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+    }
+    ~PngFile() { std::remove(path.c_str()); }
+
+    std::string path;
+};
+
+TEST(ImageList, ReadsEveryKindOfPngAsRgb) {
+    // Each case holds black, white, red / grey 100, green, blue where its colour type can.
+    const Bytes greys = {0,   0,   0,   255, 255, 255, 76, 76, 76,
+                         100, 100, 100, 150, 150, 150, 29, 29, 29};
+    const Bytes bits = {0, 0, 0, 255, 255, 255, 255, 255, 255, 0, 0, 0, 0, 0, 0, 255, 255, 255};
+    const std::vector<png_color> palette = {{0, 0, 0},       {255, 255, 255}, {255, 0, 0},
+                                            {100, 100, 100}, {0, 255, 0},     {0, 0, 255}};
     struct Case {
         const char* name;
-        ImageFormat format;
-        bool lossless;
+        PngFile::Layout layout;
+        std::vector<Bytes> rows;
+        const Bytes& expected;
     };
-    const Case cases[] = {{"list.png", ImageFormat::png, true},
-                          {"list.tga", ImageFormat::tga, true},
-                          {"list.bmp", ImageFormat::bmp, true},
-                          {"list.jpg", ImageFormat::jpeg, false}};
+    const Case cases[] = {
+        {"rgb8",
+         {3, 2, PNG_COLOR_TYPE_RGB, 8, false, {}},
+         {{0, 0, 0, 255, 255, 255, 255, 0, 0}, {100, 100, 100, 0, 255, 0, 0, 0, 255}},
+         twoRows},
+        {"rgb8 interlaced",
+         {3, 2, PNG_COLOR_TYPE_RGB, 8, true, {}},
+         {{0, 0, 0, 255, 255, 255, 255, 0, 0}, {100, 100, 100, 0, 255, 0, 0, 0, 255}},
+         twoRows},
+        {"rgb16, the high byte kept",
+         {3, 2, PNG_COLOR_TYPE_RGB, 16, false, {}},
+         {{0, 0xff, 0, 0xff, 0, 0xff, 255, 0, 255, 0, 255, 0, 255, 0xff, 0, 0, 0, 0},
+          {100, 9, 100, 9, 100, 9, 0, 0, 255, 255, 0, 0, 0, 0, 0, 0, 255, 255}},
+         twoRows},
+        {"rgba8, alpha dropped",
+         {3, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, {}},
+         {{0, 0, 0, 0, 255, 255, 255, 10, 255, 0, 0, 255},
+          {100, 100, 100, 0, 0, 255, 0, 1, 0, 0, 255, 128}},
+         twoRows},
+        {"palette 4-bit",
+         {3, 2, PNG_COLOR_TYPE_PALETTE, 4, false, palette},
+         {{0x01, 0x20}, {0x34, 0x50}},
+         twoRows},
+        {"grey8", {3, 2, PNG_COLOR_TYPE_GRAY, 8, false, {}}, {{0, 255, 76}, {100, 150, 29}}, greys},
+        {"grey16",
+         {3, 2, PNG_COLOR_TYPE_GRAY, 16, false, {}},
+         {{0, 0xff, 255, 0, 76, 1}, {100, 0x80, 150, 0, 29, 0xff}},
+         greys},
+        {"grey and alpha",
+         {3, 2, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, {}},
+         {{0, 7, 255, 0, 76, 255}, {100, 1, 150, 2, 29, 3}},
+         greys},
+        {"grey 1-bit", {3, 2, PNG_COLOR_TYPE_GRAY, 1, false, {}}, {{0x60}, {0x20}}, bits},
+    };
     StandInHost host;
     ImageListFuncs& list = imageList();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ImageFile file(c.name, 3, 2, twoRows, c.format);
-        ASSERT_NE(list.load(file.path.c_str()), 0);
+        PngFile file(std::string(c.name) + ".png", c.layout, c.rows);
+        ASSERT_NE(list.load(file.path.c_str()), 0) << host.images.failure();
         ImageId image = entries(list).back();
         int width = 0, height = 0;
         list.size(image, &width, &height);
         EXPECT_EQ(width, 3);
         EXPECT_EQ(height, 2);
-        if (c.lossless) {
-            unsigned char rgb[3];
-            list.rgb(image, 2, 0, rgb);
-            EXPECT_EQ(Bytes(rgb, rgb + 3), (Bytes{255, 0, 0}));
-            list.rgb(image, 2, 1, rgb);
-            EXPECT_EQ(Bytes(rgb, rgb + 3), (Bytes{0, 0, 255}));
-        }
+        EXPECT_EQ(host.images.find(image)->rgb, c.expected);
         list.clear(image);
     }
     EXPECT_EQ(list.first(), nullptr);
     EXPECT_TRUE(host.images.errors().empty());
 }
 
+// A file that holds the given bytes.
+class RawFile {
+public:
+    RawFile(const std::string& name, const Bytes& bytes) : path(temporaryPath(name)) {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+    ~RawFile() { std::remove(path.c_str()); }
+
+    std::string path;
+};
+
+Bytes fileBytes(const std::string& path) {
+    Bytes bytes;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    for (int c; file != nullptr && (c = std::fgetc(file)) != EOF;)
+        bytes.push_back(Bytes::value_type(c));
+    if (file != nullptr) std::fclose(file);
+    return bytes;
+}
+
+// A sound PNG with its IHDR's width and height replaced and the chunk's check sum kept right.
+Bytes claimingSize(Bytes png, std::uint32_t width, std::uint32_t height) {
+    for (int i = 0; i < 4; ++i) {
+        png[16 + i] = Bytes::value_type(width >> (24 - 8 * i));
+        png[20 + i] = Bytes::value_type(height >> (24 - 8 * i));
+    }
+    const std::uint32_t sum = std::uint32_t(crc32(0, png.data() + 12, 17));
+    for (int i = 0; i < 4; ++i) png[29 + i] = Bytes::value_type(sum >> (24 - 8 * i));
+    return png;
+}
+
+TEST(ImageList, RefusesWhatIsNotASoundPngNamingTheFile) {
+    const ImageFile sound("sound.png", 3, 2, twoRows, ImageFormat::png);
+    const Bytes png = fileBytes(sound.path);
+    ASSERT_GT(png.size(), 40u);
+    const ImageFile tga("picture.tga", 3, 2, twoRows, ImageFormat::tga);
+    const ImageFile jpeg("picture.jpg", 3, 2, twoRows, ImageFormat::jpeg);
+    const ImageFile bmp("picture.bmp", 3, 2, twoRows, ImageFormat::bmp);
+    const NotAnImageFile text("text.png");
+    const RawFile empty("empty.png", {});
+    const RawFile truncated("truncated.png", Bytes(png.begin(), png.end() - 20));
+    const RawFile huge("huge.png", claimingSize(png, 30000, 30000));
+    const RawFile tall("tall.png", claimingSize(png, 1, 16385));
+    Bytes corrupt = png;
+    corrupt[45] ^= 0xff;  // inside the image data, so its check sum fails
+    const RawFile damaged("damaged.png", corrupt);
+    const struct {
+        const std::string& path;
+        const char* says;
+    } cases[] = {
+        {tga.path, "not a PNG file (images are read from PNG files only)"},
+        {jpeg.path, "not a PNG file"},
+        {bmp.path, "not a PNG file"},
+        {text.path, "not a PNG file"},
+        {empty.path, "not a PNG file"},
+        {truncated.path, "damaged PNG file"},
+        {damaged.path, "damaged PNG file"},
+        {huge.path, "30000 x 30000 pixels, larger than the 16384 x 16384 an image may have"},
+        {tall.path, "1 x 16385 pixels, larger than"},
+    };
+    StandInHost host;
+    ASSERT_NE(host.images.load(sound.path), nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(host.images.load(c.path), nullptr);
+        EXPECT_EQ(host.images.failure().rfind(c.path + ": ", 0), 0u) << host.images.failure();
+        EXPECT_THAT(host.images.failure(), testing::HasSubstr(c.says));
+    }
+    EXPECT_EQ(host.images.count(), 1u);
+}
+
 TEST(ImageList, LoadAppendsAfterTheLastAndFailsWithoutChange) {
     StandInHost host;
     ImageListFuncs& list = imageList();
-    ImageFile one("one.tga", 1, 1, {1, 2, 3});
-    ImageFile two("two.tga", 1, 1, {4, 5, 6});
-    NotAnImageFile garbage("garbage.tga");
+    ImageFile one("one.png", 1, 1, {1, 2, 3});
+    ImageFile two("two.png", 1, 1, {4, 5, 6});
+    NotAnImageFile garbage("garbage.png");
 
     EXPECT_EQ(list.first(), nullptr);
     EXPECT_EQ(list.next(nullptr), nullptr);
@@ -118,8 +262,27 @@ TEST(ImageList, LoadAppendsAfterTheLastAndFailsWithoutChange) {
     EXPECT_TRUE(host.images.errors().empty());
 }
 
+TEST(ImageList, WarnsOnceForEachImageAModuleCannotHave) {
+    StandInHost host;
+    ImageListFuncs& list = imageList();
+    NotAnImageFile garbage("garbage.png");
+    const std::string missing = temporaryPath("missing.png");
+    host.images.setContentFolder(::testing::TempDir());
+    const std::string relative = missing.substr(::testing::TempDir().size());
+
+    EXPECT_EQ(list.load(missing.c_str()), 0);
+    EXPECT_EQ(list.load(garbage.path.c_str()), 0);
+    EXPECT_EQ(list.load(relative.c_str()), 0) << "the same file through the content folder";
+    EXPECT_EQ(list.load(garbage.path.c_str()), 0);
+    const std::vector<std::string>& warnings = host.images.warnings();
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[0], missing + ": cannot open: No such file or directory");
+    EXPECT_THAT(warnings[1], testing::StartsWith(garbage.path + ": not a PNG file"));
+    EXPECT_EQ(host.images.count(), 0u);
+}
+
 TEST_F(OneImage, GreyIsTheDocumentedLuma) {
-    ImageFile file("luma.tga", 3, 2, twoRows);
+    ImageFile file("luma.png", 3, 2, twoRows);
     ImageId image = load(file);
     const struct {
         int x, y, grey;
@@ -129,7 +292,7 @@ TEST_F(OneImage, GreyIsTheDocumentedLuma) {
 }
 
 TEST_F(OneImage, SpotLookupsTakeTheNearestPixelOrBlend) {
-    ImageFile file("spot.tga", 2, 1, {0, 0, 0, 255, 255, 255});
+    ImageFile file("spot.png", 2, 1, {0, 0, 0, 255, 255, 255});
     ImageId image = load(file);
     const struct {
         double x;
@@ -152,7 +315,7 @@ TEST_F(OneImage, SpotLookupsTakeTheNearestPixelOrBlend) {
 }
 
 TEST_F(OneImage, LookupsOutsideTheImageAnswerBlackAndAreErrors) {
-    ImageFile file("outside.tga", 2, 1, {255, 255, 255, 255, 255, 255});
+    ImageFile file("outside.png", 2, 1, {255, 255, 255, 255, 255, 255});
     ImageId image = load(file);
     const double nan = std::numeric_limits<double>::quiet_NaN();
 
@@ -180,7 +343,7 @@ TEST_F(OneImage, LookupsOutsideTheImageAnswerBlackAndAreErrors) {
 }
 
 TEST_F(OneImage, CountsThePreparationCall) {
-    ImageFile file("prepare.tga", 1, 1, {1, 2, 3});
+    ImageFile file("prepare.png", 1, 1, {1, 2, 3});
     ImageId image = load(file);
     list.prepare(image);
     list.prepare(image);

@@ -740,7 +740,7 @@ TEST(Renderer, ASetUpFaultNamesTheEffectAndWhatWentWrong) {
 // are found beside the scene file, as a host finds them in its content folder.
 TEST(Renderer, TheScenesImagesAreListedAndFoundBesideTheSceneFile) {
     TestModule test;
-    const ImageFile tiny("tiny.tga", 1, 1, {200, 100, 50});
+    const ImageFile tiny("tiny.png", 1, 1, {200, 100, 50});
     const std::string folder = tiny.path.substr(0, tiny.path.find_last_of("/\\") + 1);
     const std::string name = tiny.path.substr(folder.size());
     json scene = smallScene(2, 1);
@@ -757,14 +757,14 @@ TEST(Renderer, TheScenesImagesAreListedAndFoundBesideTheSceneFile) {
     EXPECT_EQ(test.host.images.count(), 0u);
     EXPECT_EQ(test.host.images.loadForModule(name.c_str()), 0);  // not in the working folder
 
-    filter["images"] = {"no_such_image.tga"};
+    filter["images"] = {"no_such_image.png"};
     scene["imageFilters"] = {filter};
     const Scene missing = parseScene(scene.dump(), folder + "scene.json");
     try {
         Renderer renderer(missing, test.host);
         ADD_FAILURE() << "a missing image must stop the render";
     } catch (const EffectError& error) {
-        EXPECT_THAT(error.what(), HasSubstr("no_such_image.tga"));
+        EXPECT_THAT(error.what(), HasSubstr("no_such_image.png"));
     }
     EXPECT_EQ(test.host.images.count(), 0u);
 }

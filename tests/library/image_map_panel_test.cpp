@@ -113,8 +113,8 @@ protected:
     }
 
     StandInHost host;
-    ImageFile colour{"colour.tga", 2, 1, {200, 40, 40, 40, 40, 200}};
-    ImageFile alpha{"alpha.tga", 2, 1, {255, 255, 255, 0, 0, 0}};
+    ImageFile colour{"colour.png", 2, 1, {200, 40, 40, 40, 40, 200}};
+    ImageFile alpha{"alpha.png", 2, 1, {255, 255, 255, 0, 0, 0}};
     ImageMap map{StandInHost::globalFunc()};
 };
 

@@ -109,16 +109,16 @@ protected:
 
     StandInHost host;
     SceneInfoRecord scene{};
-    ImageFile colour{"colour.tga", 4, 2, fixturePixels()};
+    ImageFile colour{"colour.png", 4, 2, fixturePixels()};
     // Two pixels: 255 on the left, 51 (0.2) on the right.
-    ImageFile alpha{"alpha.tga", 2, 1, {255, 255, 255, 51, 51, 51}};
+    ImageFile alpha{"alpha.png", 2, 1, {255, 255, 255, 51, 51, 51}};
 };
 
 // ---- Settings block ---------------------------------------------------------------------------
 
 TEST_F(ImageMapTest, TheBlockOfTheDefaultsNamingATga) {
     ImageMap map(StandInHost::globalFunc());
-    map.setImageName("a.tga");
+    map.setImageName("a.png");
     BinarySaveStream out;
     map.save(out.record());
 
@@ -129,7 +129,7 @@ TEST_F(ImageMapTest, TheBlockOfTheDefaultsNamingATga) {
     }
     appendWord(expected, 0x3F800000u);
     appendWord(expected, 0x3F800000u);
-    appendName(expected, "a.tga");
+    appendName(expected, "a.png");
     appendName(expected, "");
     ASSERT_EQ(expected.size(), 107u);
     EXPECT_EQ(out.bytes(), expected);
@@ -213,7 +213,7 @@ TEST_F(ImageMapTest, ADamagedNameLengthKeepsBothNames) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ImageMap map(StandInHost::globalFunc());
-        setNames(map, "keep.tga", "keepalpha.tga");
+        setNames(map, "keep.png", "keepalpha.png");
         const Bytes valid = saved(map);
         Bytes block(valid.begin(), valid.begin() + namesOffset);
         appendWord(block, c.imageLength);
@@ -222,7 +222,7 @@ TEST_F(ImageMapTest, ADamagedNameLengthKeepsBothNames) {
         BinaryLoadStream in(block);
         EXPECT_NO_THROW(map.load(in.record()));
         EXPECT_EQ(savedNames(map),
-                  std::make_pair(std::string("keep.tga"), std::string("keepalpha.tga")));
+                  std::make_pair(std::string("keep.png"), std::string("keepalpha.png")));
     }
 
     // The longest name the limit lets through still reads.
@@ -427,7 +427,7 @@ TEST_F(ImageMapTest, TheAlphaImageScalesTheOpacity) {
 
     // An alpha image that does not load leaves the opacity whole.
     ImageMap map(StandInHost::globalFunc());
-    loadFixture(map, temporaryPath("no-such-alpha.tga"));
+    loadFixture(map, temporaryPath("no-such-alpha.png"));
     EXPECT_EQ(sample(map, 0.25, 0, 0).opacity, 1);
     EXPECT_EQ(host.images.moduleLoads(), 4 * 2 + 1);
 }
@@ -519,14 +519,14 @@ TEST_F(ImageMapTest, WithoutAnImageNameNothingLoadsAndLookupsAreBlack) {
     expectColor(map.pixel(0, 0), {0, 0, 0, unitScale});
     EXPECT_EQ(map.luma(0, 0), 0);
 
-    map.setImageName(temporaryPath("missing.tga").c_str());
+    map.setImageName(temporaryPath("missing.png").c_str());
     EXPECT_FALSE(map.loadImages());
     EXPECT_EQ(host.images.count(), 0u);
     EXPECT_TRUE(host.images.errors().empty());
 }
 
 TEST_F(ImageMapTest, LoadsAfterTheImagesAlreadyListed) {
-    ImageFile other("scene.tga", 1, 1, {200, 200, 200});
+    ImageFile other("scene.png", 1, 1, {200, 200, 200});
     ASSERT_NE(host.images.load(other.path), nullptr);
     ImageMap map(StandInHost::globalFunc());
     loadFixture(map, alpha.path);

@@ -309,7 +309,7 @@ TEST_F(GlareTest, StreaksFollowTheRaysImageAndItsOutsideIsBlack) {
     // A 2 x 1 rays image, black then white, laid over a frame-sized area centred on the pixel in
     // the corner: offsets 0 to 3 fall on the white column and row 0; offsets from 4 on lie
     // outside the image and, with contrast 1, take nothing.
-    const ImageFile rays("rays.tga", 2, 1, {0, 0, 0, 255, 255, 255});
+    const ImageFile rays("rays.png", 2, 1, {0, 0, 0, 255, 255, 255});
     Glare glare(block("2 1 0 0 10 1 1", rays.path));
     const FrameBuffers source = glaringAt(7, 7, 0, 0);
     FilterPassLog log;
@@ -331,7 +331,7 @@ TEST_F(GlareTest, StreaksFollowTheRaysImageAndItsOutsideIsBlack) {
 // ---- Nothing to do ----------------------------------------------------------------------------
 
 TEST_F(GlareTest, AFrameItCannotGlareIsPassedThroughWithItsMessage) {
-    const ImageFile rays("rays.tga", 1, 1, {255, 255, 255});
+    const ImageFile rays("rays.png", 1, 1, {255, 255, 255});
     const NotAnImageFile notAnImage("rays.txt");
     struct Case {
         const char* what;
@@ -423,7 +423,7 @@ TEST_F(GlareTest, ABlockComesBackAsItWasLoaded) {
     const Lines spread = envelopeLines({{0, 2}, {1, 4}});
     const Lines contrast = envelopeLines({{0, 0.5}});
     const Lines full = concatenated(
-        {{"4 1 1 1 2.5 0.5 0.25", "//a comment", "//rays.tga", "1 0 1"}, spread, contrast});
+        {{"4 1 1 1 2.5 0.5 0.25", "//a comment", "//rays.png", "1 0 1"}, spread, contrast});
     Glare glare(full);
     EXPECT_EQ(glare.saved().lines(), full);
 
@@ -432,9 +432,9 @@ TEST_F(GlareTest, ABlockComesBackAsItWasLoaded) {
     EXPECT_EQ(copy.saved().lines(), full);
 
     // An empty fourth record removes all three envelopes.
-    glare.load({"4 1 1 1 2.5 0.5 0.25", "//a comment", "//rays.tga", ""});
+    glare.load({"4 1 1 1 2.5 0.5 0.25", "//a comment", "//rays.png", ""});
     EXPECT_EQ(glare.saved().lines(),
-              (Lines{"4 1 1 1 2.5 0.5 0.25", "//a comment", "//rays.tga", "0 0 0"}));
+              (Lines{"4 1 1 1 2.5 0.5 0.25", "//a comment", "//rays.png", "0 0 0"}));
     EXPECT_EQ(copy.saved().lines(), full) << "the copy has envelopes of its own";
 }
 
@@ -552,7 +552,7 @@ TEST_F(GlareTest, GivesThePlainLoopsBytesAtEveryQualityWithOneWorkerAndSeveral) 
 
 // Streaks, specified surfaces and overlay only come out of several workers as out of one.
 TEST_F(GlareTest, SeveralWorkersGiveTheBytesOfOneWithEverySetting) {
-    const ImageFile rays("rays.tga", 3, 2,
+    const ImageFile rays("rays.png", 3, 2,
                          {0, 0, 0, 255, 255, 255, 90, 20, 200, 255, 0, 0, 40, 40, 40, 0, 255, 128});
     const FrameBuffers source = speckledFrame();
     for (const char* flags : {"1 0 0", "0 1 0", "0 0 1", "1 1 1"}) {

@@ -80,7 +80,7 @@ TEST_F(GlowPanelTest, OkStoresTheFieldsAndEnvelopesAndCancelLeavesTheBlockAsItWa
                               .blue = 30,
                               .mix = 0,
                               .comment = "warm",
-                              .texture = textureBlock("glow.tga")};
+                              .texture = textureBlock("glow.png")};
     GlowSettings withEnvelopes = before;
     withEnvelopes.colourEnvelope = envelopeBlock(colourKeys);
     withEnvelopes.brightnessEnvelope = envelopeBlock(brightnessKeys);
@@ -150,7 +150,7 @@ TEST_F(GlowPanelTest, OkStoresTheFieldsAndEnvelopesAndCancelLeavesTheBlockAsItWa
 // The "Image Map" panel edits the instance's own texture: what it confirms stays, whatever the
 // Glow panel answers, and its opening gives the texture's images back.
 TEST_F(GlowPanelTest, TheTexturesOwnPanelChangesItsNameEvenUnderACancel) {
-    const ImageFile image("glow.tga", 2, 2, std::vector<unsigned char>(12, 200));
+    const ImageFile image("glow.png", 2, 2, std::vector<unsigned char>(12, 200));
     GlowSettings s{.brightness = 0.8f, .red = 40, .comment = "kept"};
     s.texture = textureBlock(image.path);
     void* glow = instanceWith(s);
@@ -159,12 +159,12 @@ TEST_F(GlowPanelTest, TheTexturesOwnPanelChangesItsNameEvenUnderACancel) {
 
     host.panels.script.add(
         {glowTitle, {set("Brightness:", 0.1), press("Glow texture..."), PanelStep::cancel()}});
-    host.panels.script.add({"Image Map", {set("Image:", "other.tga"), PanelStep::ok()}});
+    host.panels.script.add({"Image Map", {set("Image:", "other.png"), PanelStep::ok()}});
     EXPECT_EQ(module.activate(shaderInterfaceClass, glowServer, 2, StandInHost::globalFunc(), glow),
               activateOK);
     EXPECT_EQ(host.panels.titled("Image Map")->openFlags, std::vector<int>{panelOpenBlocking});
 
-    s.texture = textureBlock("other.tga");
+    s.texture = textureBlock("other.png");
     EXPECT_EQ(savedBytes(glow), glowBlock(s));
     EXPECT_EQ(host.images.count(), 0u);
     EXPECT_TRUE(host.images.leftLoaded().empty());
@@ -225,7 +225,7 @@ TEST_F(GlowPanelTest, EveryOpeningShowsSampleSizeOneAndNeverSetsCheckers) {
 // outermost ring half over the black background. The instance's black texture, loaded, would take
 // the glow away in a render, and does once the panel has closed.
 TEST_F(GlowPanelTest, ThePreviewPaintsTheLiveFieldsWithoutTheTexture) {
-    const ImageFile black("black.tga", 2, 2, std::vector<unsigned char>(12, 0));
+    const ImageFile black("black.png", 2, 2, std::vector<unsigned char>(12, 0));
     GlowSettings s;
     s.texture = textureBlock(black.path);
     void* glow = instanceWith(s);

@@ -105,7 +105,7 @@ TEST_F(GlowTest, ATextureScalesTheBrightnessByItsAverageAndOpacityBelowZeroToo) 
     // Every pixel (255, 128, 0): an average of 383 / 3 bytes.
     std::vector<unsigned char> orange;
     for (int i = 0; i < 4; ++i) orange.insert(orange.end(), {255, 128, 0});
-    const ImageFile texture("orange.tga", 2, 2, orange);
+    const ImageFile texture("orange.png", 2, 2, orange);
     const double average = 383 * double(0.003921569f) / 3;
     struct Case {
         const char* what;
@@ -149,7 +149,7 @@ TEST_F(GlowTest, AColourEnvelopeIsTakenToUnitScaleInDouble) {
 // outermost ring half over the black background. Its black texture, sampled, would take the glow
 // away; timed, it would ask for the scene's frame size.
 TEST_F(GlowTest, ASwatchShowsTheGlowWithoutItsTextureAndLeavesTheTexturesTimeAlone) {
-    const ImageFile black("black.tga", 2, 2, std::vector<unsigned char>(4 * 3, 0));
+    const ImageFile black("black.png", 2, 2, std::vector<unsigned char>(4 * 3, 0));
     const Module swatches("swatch_module");
     LoadedShader shader(swatches, server);
     shader.load(block({.brightness = 1, .red = 255, .green = 255, .blue = 255, .mix = 1}, "",
@@ -208,7 +208,7 @@ TEST_F(GlowTest, TheDefaultBlockIsItsWordsTheCommentAndTheTexturesBlock) {
 TEST_F(GlowTest, BlocksReadBackInBothModes) {
     const Bytes settings =
         block({.brightness = 0.25f, .red = 0x1FF, .green = 7, .blue = 9, .mix = 0x100}, "a note",
-              textureBlock("glow.tga"));
+              textureBlock("glow.png"));
     LoadedShader shader(module, server);
     shader.load(settings);
     const Bytes saved = shader.save();
@@ -241,7 +241,7 @@ TEST_F(GlowTest, AClearFlagRemovesAnEnvelopeAndADamagedTextureKeepsTheRest) {
 
     // A name length no block can hold: the words and comment before it are loaded.
     Bytes damaged = block({.brightness = 2, .red = 3}, "before the damage", {});
-    const Bytes texture = textureBlock("glow.tga");
+    const Bytes texture = textureBlock("glow.png");
     damaged.insert(damaged.end(), texture.begin(), texture.begin() + 23 * 4);
     const Bytes badLength = BlockWriter().word(-5).bytes();
     damaged.insert(damaged.end(), badLength.begin(), badLength.end());
@@ -262,7 +262,7 @@ TEST_F(GlowTest, AClearFlagRemovesAnEnvelopeAndADamagedTextureKeepsTheRest) {
 
 TEST_F(GlowTest, ACopyOfALoadedTextureLoadsItsOwnAndEverythingIsGivenBack) {
     std::vector<unsigned char> grey(4 * 3, 128);
-    const ImageFile image("glow.tga", 2, 2, grey);
+    const ImageFile image("glow.png", 2, 2, grey);
     host.globals.clearLog();
     {
         LoadedShader shader(module, server);

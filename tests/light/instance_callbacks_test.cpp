@@ -41,7 +41,7 @@ const Filter filters[] = {
     {"VelaLight_Glare",
      imageFilterHandlerClass,
      2,
-     {"4 1 1 1 2.5 0.5 0.25", "//other", "//rays.tga", "0 0 0"}},
+     {"4 1 1 1 2.5 0.5 0.25", "//other", "//rays.png", "0 0 0"}},
     {"VelaLight_Beam", pixelFilterHandlerClass, 3, {"0.5 0.25 0.5 1 0  0 0", "//other", "0"}},
 };
 

@@ -1,0 +1,196 @@
+#include "host/image_file.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+const char* const acceptedImageFormats = "PNG";
+
+namespace {
+// Bounds for the chunks beside the image data, which the list never uses: text or a colour
+// profile of megabytes is only there to make the reader allocate.
+constexpr png_alloc_size_t maxChunkBytes = 8u << 20;
+constexpr png_uint_32 maxAncillaryChunks = 128;
+
+// libpng reports a fault by calling the error function, which must not return. It jumps back to
+// the setjmp of the step that made the call. A step owns nothing that a destructor would free
+// (its callers do), so the jump skips no clean-up; the fault becomes an exception after it.
+struct Fault {
+    std::jmp_buf jump;
+    char message[200] = {};
+};
+
+[[noreturn]] void onError(png_structp png, png_const_charp message) {
+    Fault* fault = static_cast<Fault*>(png_get_error_ptr(png));
+    std::snprintf(fault->message, sizeof fault->message, "%s", message);
+    std::longjmp(fault->jump, 1);
+}
+
+// An odd ancillary chunk in an otherwise sound picture is no reason to say anything.
+void onWarning(png_structp, png_const_charp) {}
+
+struct Source {
+    const unsigned char* at;
+    std::size_t left;
+};
+
+void readSource(png_structp png, png_bytep out, png_size_t count) {
+    Source* source = static_cast<Source*>(png_get_io_ptr(png));
+    if (count > source->left) png_error(png, "the file ends early");
+    std::memcpy(out, source->at, count);
+    source->at += count;
+    source->left -= count;
+}
+
+struct Layout {
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int passes = 1;
+};
+
+// The steps, each guarded by its own setjmp; false when libpng reported a fault.
+bool readHeader(png_structp png, png_infop info, Fault* fault, Layout* layout) {
+    if (setjmp(fault->jump)) return false;
+    png_set_user_limits(png, maxImageSide, maxImageSide);
+    png_set_chunk_malloc_max(png, maxChunkBytes);
+    png_set_chunk_cache_max(png, maxAncillaryChunks);
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
+    png_read_info(png, info);
+    int depth = 0, colour = 0;
+    png_get_IHDR(png, info, &layout->width, &layout->height, &depth, &colour, nullptr, nullptr,
+                 nullptr);
+    if (colour == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (colour == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (depth == 16) png_set_strip_16(png);
+    if ((colour & PNG_COLOR_MASK_ALPHA) != 0) png_set_strip_alpha(png);
+    if ((colour & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(png);
+    layout->passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != std::size_t(layout->width) * 3) {
+        png_error(png, "the rows do not come out as RGB");
+    }
+    return true;
+}
+
+// A picture read in one pass grows with its rows, so a file that claims far more pixels than it
+// holds fails before the memory for all of them is taken.
+bool readRows(png_structp png, Fault* fault, const Layout* layout,
+              std::vector<unsigned char>* rgb) {
+    if (setjmp(fault->jump)) return false;
+    const std::size_t stride = std::size_t(layout->width) * 3;
+    if (layout->passes > 1) rgb->resize(stride * layout->height);
+    for (int pass = 0; pass < layout->passes; ++pass) {
+        for (png_uint_32 y = 0; y < layout->height; ++y) {
+            if (rgb->size() < stride * (y + 1)) rgb->resize(stride * (y + 1));
+            png_read_row(png, rgb->data() + stride * y, nullptr);
+        }
+    }
+    png_read_end(png, nullptr);
+    return true;
+}
+
+class Reader {
+public:
+    Reader() = default;
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+    ~Reader() {
+        if (png != nullptr)
+            png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+    }
+
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    Fault fault;
+};
+
+bool createReader(Reader* reader, Source* source) {
+    Fault* fault = &reader->fault;
+    if (setjmp(fault->jump)) return false;
+    reader->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, fault, onError, onWarning);
+    if (reader->png != nullptr) reader->info = png_create_info_struct(reader->png);
+    if (reader->info == nullptr) {
+        std::snprintf(fault->message, sizeof fault->message, "out of memory");
+        return false;
+    }
+    png_set_read_fn(reader->png, source, readSource);
+    return true;
+}
+
+std::uint32_t bigEndian(const unsigned char* bytes) {
+    return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 |
+           std::uint32_t(bytes[2]) << 8 | bytes[3];
+}
+
+// libpng takes a chunk longer than its limit as a benign fault, warns, and goes on to allocate
+// what the length claims, up to 2 GB for a file of a few bytes. The whole file is at hand, so no
+// chunk may claim more than the bytes that follow it.
+bool chunksInsideFile(const unsigned char* bytes, std::size_t size) {
+    std::size_t at = 8;
+    while (size - at >= 8) {
+        const std::uint32_t length = bigEndian(bytes + at);
+        if (length > size - at - 8) return false;
+        if (std::memcmp(bytes + at + 4, "IEND", 4) == 0) return true;
+        at += 8 + std::size_t(length) + 4;
+        if (at > size) return true;  // the check sum cut off: libpng says so
+    }
+    return true;
+}
+
+std::string notAccepted(const std::string& name) {
+    return name + ": not a " + acceptedImageFormats + " file (images are read from " +
+           acceptedImageFormats + " files only)";
+}
+}  // namespace
+
+DecodedImage decodeImage(const unsigned char* bytes, std::size_t size, const std::string& name) {
+    if (size < 8 || png_sig_cmp(bytes, 0, 8) != 0) throw ImageFileError(notAccepted(name));
+    // Said in the picture's own terms before libpng's limit would say it in its own.
+    if (size >= 24 && std::memcmp(bytes + 12, "IHDR", 4) == 0) {
+        const std::uint32_t width = bigEndian(bytes + 16), height = bigEndian(bytes + 20);
+        if (width > std::uint32_t(maxImageSide) || height > std::uint32_t(maxImageSide)) {
+            throw ImageFileError(name + ": " + std::to_string(width) + " x " +
+                                 std::to_string(height) + " pixels, larger than the " +
+                                 std::to_string(maxImageSide) + " x " +
+                                 std::to_string(maxImageSide) + " an image may have");
+        }
+    }
+    if (!chunksInsideFile(bytes, size)) {
+        throw ImageFileError(name + ": damaged PNG file: a chunk runs past the end of the file");
+    }
+    Reader reader;
+    Source source{bytes, size};
+    Layout layout;
+    DecodedImage image;
+    if (!createReader(&reader, &source) ||
+        !readHeader(reader.png, reader.info, &reader.fault, &layout) ||
+        !readRows(reader.png, &reader.fault, &layout, &image.rgb)) {
+        throw ImageFileError(name + ": damaged PNG file: " + reader.fault.message);
+    }
+    image.width = int(layout.width);
+    image.height = int(layout.height);
+    return image;
+}
+
+DecodedImage readImageFile(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) throw ImageFileError(path + ": cannot open: " + std::strerror(errno));
+    std::vector<unsigned char> bytes;
+    unsigned char block[1 << 16];
+    std::size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
+        bytes.insert(bytes.end(), block, block + got);
+    }
+    const bool failed = std::ferror(file) != 0;
+    const int reason = errno;
+    std::fclose(file);
+    if (failed) throw ImageFileError(path + ": cannot read: " + std::strerror(reason));
+    return decodeImage(bytes.data(), bytes.size(), path);
+}
