@@ -135,6 +135,7 @@ int TextLoadStream::read(void* data, void* buffer, int count) {
         return 0;
     }
     const std::string& line = self.block[self.next++];
-    std::memcpy(buffer, line.data(), std::min(line.size(), static_cast<std::size_t>(count) - 1));
-    return count;
+    const std::size_t delivered = std::min(line.size(), static_cast<std::size_t>(count) - 1);
+    std::memcpy(buffer, line.data(), delivered);
+    return static_cast<int>(delivered);
 }

@@ -3,7 +3,8 @@
 // stream keeps one line per write. Each hands a module the host's record through record().
 //
 // Save streams log every write as (count, bytes), so a test can assert record lengths. Load
-// streams deliver zeros past the end of what they hold and remember that a read ran over.
+// streams deliver zeros past the end of what they hold and remember that a read ran over. A read
+// answers what it delivered: a binary stream the bytes, a text stream the length of the line.
 // Either kind of block can be kept in a file and loaded back from it: a binary block as its
 // bytes, a text block as one line per record.
 #pragma once
@@ -98,7 +99,8 @@ public:
     static TextLoadStream fromFile(const std::string& path);
 
     // Each read delivers the next line cut to count - 1 characters, NUL-terminated and
-    // zero-padded to count; past the last line, count zero bytes.
+    // zero-padded to count, and answers the length of the line it delivered, as a line reader
+    // does: 0 for an empty line. Past the last line it delivers count zero bytes and answers 0.
     const LoadStream* record();
     bool overran() const { return overrun; }
     // Lines delivered so far.

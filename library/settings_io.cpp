@@ -215,12 +215,6 @@ void LineWriter::send(int length) {
     pending.clear();
 }
 
-void LineWriter::sendUnterminated(int length) {
-    const std::size_t room = static_cast<std::size_t>(std::max(length, 1)) - 1;
-    out->write(out->data, pending.data(), static_cast<int>(std::min(pending.size(), room)));
-    pending.clear();
-}
-
 // ---- Text lines: reading ----------------------------------------------------------------------
 
 namespace {
@@ -289,7 +283,7 @@ DecimalScan scanDecimal(std::string_view text) {
 
 LineReader& LineReader::next(int length) {
     record.assign(static_cast<std::size_t>(std::max(length, 0)) + 1, '\0');
-    nothingDelivered = readRecord(in, record.data(), length) <= 0;
+    pastTheEnd = readRecord(in, record.data(), length) < 0;
     cursor = 0;
     return *this;
 }

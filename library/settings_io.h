@@ -18,8 +18,11 @@
 // ---- Records ----------------------------------------------------------------------------------
 
 // One host read of count bytes into a buffer that is zeroed first: a short or failed read leaves
-// zeros, never what the buffer held before. Answers the host's answer, the bytes it delivered,
-// which only a reader of a list whose end it must find consults; 0 for a count below 1.
+// zeros, never what the buffer held before. Answers the host's answer, which only a reader that
+// must find the end of the stored data consults; 0 for a count below 1. A binary stream answers
+// the bytes it delivered. What a text stream answers for a line is the host's own (the length of
+// the line, 0 for an empty one, is common), so of a text stream only an answer below 0 marks the
+// end.
 int readRecord(const LoadStream* in, void* buffer, int count);
 
 // One host write of a record of count bytes holding text: its first characters, a NUL, zeros. A
@@ -144,10 +147,6 @@ public:
     // Hands the line over as one record of length bytes: its text, a NUL and zeros, the text
     // cut so that the NUL stays inside. The next item starts a new line.
     void send(int length);
-    // Hands the line over as a record exactly as long as its text, with no NUL. A text of length
-    // characters or more is cut to length - 1, so that it reads back whole from a record of
-    // length bytes.
-    void sendUnterminated(int length);
 
 private:
     void separate();
@@ -195,9 +194,11 @@ public:
     LineReader& operator>>(int& value);
 
     bool failed() const { return failure; }
-    // Whether the host delivered nothing for the latest record: the block has ended. A count
-    // read from a damaged block must not send a reader on past it.
-    bool ended() const { return nothingDelivered; }
+    // Whether the host answered below 0 for the latest record: its stored data has ended. An
+    // answer of 0 or more says nothing of that, nor of what the record holds: a host may answer
+    // a line's length, 0 for an empty line. Only extra care for blocks cut short consults this,
+    // such as a count read from a damaged block that must not send a reader on past the end.
+    bool ended() const { return pastTheEnd; }
 
     // The record's text.
     const char* text() const { return record.data(); }
@@ -217,5 +218,5 @@ private:
     std::vector<char> record;  // the record's bytes and one NUL past its end
     std::size_t cursor = 0;
     bool failure = false;
-    bool nothingDelivered = false;
+    bool pastTheEnd = false;
 };

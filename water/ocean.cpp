@@ -86,7 +86,9 @@ void OceanEffect::copyFrom(const OceanEffect& other) {
 }
 
 // ---- Settings blocks: save, then load, record for record ----------------------------------------
-// The displacement's: text lines of 512 bytes, but the comment line goes as long as its text.
+// The displacement's: text lines of 512 bytes. The comment line goes as a whole record too, its
+// text, a NUL and zeros: load reads 512 bytes there, and a binary stream keeps exactly the bytes
+// it is handed, so a line shorter than that would swallow the flags line after it.
 void OceanEffect::saveText(const SaveStream* out) const {
     LineWriter line(out);
     line << waveSpeed << loopFrames << flatsSize << flatsVariation << angle << largest << smallest
@@ -95,7 +97,7 @@ void OceanEffect::saveText(const SaveStream* out) const {
     line << unsigned{loopAnimation} << unsigned{flatsActive} << unsigned{coordinates}
          << unsigned{direction};
     line.send(lineLength);
-    line.comment(comment).sendUnterminated(lineLength);
+    line.comment(comment).send(lineLength);
     line << sizeEnvelope.hasEnvelope() << animationEnvelope.hasEnvelope()
          << flatsEnvelope.hasEnvelope() << directionEnvelope.hasEnvelope();
     line.send(lineLength);

@@ -32,6 +32,7 @@ class AdjustmentsFilter : public AdjustmentsSettings {
 public:
     using AdjustmentsSettings::AdjustmentsSettings;
 
+    void copyFrom(const AdjustmentsFilter& from);
     void save(const SaveStream* out) const;
     void load(const LoadStream* in);
     int flags() const { return limit != 0 ? filterKeepsSpecial : 0; }
@@ -42,6 +43,17 @@ private:
 
     AdjustmentValues current;  // for the frame being processed
 };
+
+// A duplicated instance is the user's settings once more: every value, the comment, and
+// envelopes of its own that outlive the source.
+void AdjustmentsFilter::copyFrom(const AdjustmentsFilter& from) {
+    if (&from == this) return;
+    values = from.values;
+    envelopes = from.envelopes;
+    limit = from.limit;
+    comment = from.comment;
+    current = from.current;
+}
 
 // ---- Settings block: save, then load, record for record ---------------------------------------
 
@@ -225,9 +237,8 @@ const char* description(void*) {
     return adjustmentsDescription;
 }
 
-// Copy transfers nothing: the destination keeps its own settings.
 const ImageFilterHandler adjustmentsCallbacks = {
-    Adjustments::create, Adjustments::destroy, nullCallback,       Adjustments::load,
+    Adjustments::create, Adjustments::destroy, Adjustments::copy,  Adjustments::load,
     Adjustments::save,   Adjustments::process, Adjustments::flags, description};
 
 }  // namespace

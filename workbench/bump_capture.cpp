@@ -27,6 +27,8 @@ constexpr float depthLimit = 1.29999e12f;
 
 class BumpCaptureFilter : public BumpCaptureSettings {
 public:
+    // A duplicated instance is the user's settings once more.
+    void copyFrom(const BumpCaptureFilter& from) { BumpCaptureSettings::operator=(from); }
     void save(const SaveStream* out) const;
     void load(const LoadStream* in);
     void process(const FilterFrame& frame) const;
@@ -214,10 +216,14 @@ const char* description(void*) {
     return bumpCaptureDescription;
 }
 
-// Copy transfers nothing: the destination keeps its own settings.
-const ImageFilterHandler bumpCaptureCallbacks = {
-    BumpCapture::create, BumpCapture::destroy, nullCallback, BumpCapture::load,
-    BumpCapture::save,   BumpCapture::process, flags,        description};
+const ImageFilterHandler bumpCaptureCallbacks = {BumpCapture::create,
+                                                 BumpCapture::destroy,
+                                                 BumpCapture::copy,
+                                                 BumpCapture::load,
+                                                 BumpCapture::save,
+                                                 BumpCapture::process,
+                                                 flags,
+                                                 description};
 
 }  // namespace
 

@@ -102,16 +102,22 @@ TEST(TextStreams, EachWriteStoresOneLineUpToItsFirstNul) {
     EXPECT_EQ(out.writes()[2].bytes, (Bytes{0, 'j', 'u', 'n', 'k'}));
 }
 
-TEST(TextStreams, ReadsDeliverLinesCutTerminatedAndPadded) {
+// A read answers as a line reader does, the length of the line it delivered: an empty line
+// answers 0 like the end of the block, which tells a module nothing.
+TEST(TextStreams, ReadsDeliverLinesCutTerminatedAndPaddedAndAnswerTheirLength) {
     TextLoadStream in({"1 0", "abcdefghij", ""});
     EXPECT_EQ(in.record()->mode, streamText);
-    EXPECT_EQ(read(in.record(), 8), (Bytes{'1', ' ', '0', 0, 0, 0, 0, 0}));
-    EXPECT_EQ(read(in.record(), 5), (Bytes{'a', 'b', 'c', 'd', 0}));
-    EXPECT_EQ(read(in.record(), 2), (Bytes{0, 0}));
+    int answer = -1;
+    EXPECT_EQ(read(in.record(), 8, &answer), (Bytes{'1', ' ', '0', 0, 0, 0, 0, 0}));
+    EXPECT_EQ(answer, 3);
+    EXPECT_EQ(read(in.record(), 5, &answer), (Bytes{'a', 'b', 'c', 'd', 0}));
+    EXPECT_EQ(answer, 4);
+    EXPECT_EQ(read(in.record(), 2, &answer), (Bytes{0, 0}));
+    EXPECT_EQ(answer, 0);
     EXPECT_FALSE(in.overran());
     EXPECT_EQ(in.position(), 3u);
 
-    int answer = -1;
+    answer = -1;
     EXPECT_EQ(read(in.record(), 4, &answer), (Bytes{0, 0, 0, 0}));
     EXPECT_EQ(answer, 0);
     EXPECT_TRUE(in.overran());

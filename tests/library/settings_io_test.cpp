@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/streams.h"
+#include "tests/end_marking_stream.h"
 
 namespace {
 
@@ -249,21 +250,6 @@ TEST(Settings, ALineLongerThanItsRecordIsCutBeforeTheLastByte) {
     EXPECT_EQ(out.lines()[2], "42");
 }
 
-TEST(Settings, AnUnterminatedLineIsExactlyAsLongAsItsTextAndFitsItsRecord) {
-    TextSaveStream out;
-    LineWriter line(out.record());
-    line.comment("waves");
-    line.sendUnterminated(512);
-    line.comment(std::string(600, 'w').c_str());
-    line.sendUnterminated(512);
-    ASSERT_EQ(out.writes().size(), 2u);
-    EXPECT_EQ(out.writes()[0].count, 7);
-    EXPECT_EQ(out.writes()[0].bytes, (Bytes{'/', '/', 'w', 'a', 'v', 'e', 's'}));
-    // Cut so that it reads back whole from a 512-byte record, NUL and all.
-    EXPECT_EQ(out.writes()[1].count, 511);
-    EXPECT_EQ(out.lines()[1], "//" + std::string(509, 'w'));
-}
-
 // ---- Text lines: reading ----------------------------------------------------------------------
 
 // A reader over one stored line, read as a 256-byte record.
@@ -456,8 +442,27 @@ TEST(Settings, ABlockWrittenAsLinesReadsBackValueForValue) {
     EXPECT_STREQ(reader.next(512).comment().data(), "note");
     EXPECT_FALSE(reader.failed());
     EXPECT_FALSE(in.overran());
-    EXPECT_FALSE(reader.ended()) << "the last line was delivered";
-    EXPECT_TRUE(reader.next(512).ended()) << "past it the host delivers nothing";
+}
+
+// Only an answer below 0 ends the stored data: 0 may be an empty line's length, and a short
+// answer a short line's.
+TEST(Settings, OnlyAReadAnsweredBelowZeroEndsTheBlock) {
+    EndMarkingTextStream in({"", "1 0", ""});
+    LineReader reader(in.record());
+    EXPECT_FALSE(reader.next(512).ended()) << "an empty line";
+    short a = 7, b = 7;
+    EXPECT_FALSE((reader.next(512) >> a >> b).ended()) << "a line shorter than its record";
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 0);
+    EXPECT_FALSE(reader.next(512).ended());
+    EXPECT_TRUE(reader.next(512).ended()) << "past the last line";
+    EXPECT_TRUE(reader.next(512).ended());
+
+    TextLoadStream standIn({"1"});
+    LineReader plain(standIn.record());
+    EXPECT_FALSE(plain.next(512).ended());
+    EXPECT_FALSE(plain.next(512).ended()) << "the stand-in answers 0 past the end";
+    EXPECT_TRUE(standIn.overran());
 }
 
 }  // namespace

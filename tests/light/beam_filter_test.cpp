@@ -23,6 +23,7 @@
 #include "host/stand_in_host.h"
 #include "host/streams.h"
 #include "library/vector.h"
+#include "tests/end_marking_stream.h"
 #include "tests/plain_camera.h"
 #include "tests/render_example.h"
 #include "tests/temporary_path.h"
@@ -570,7 +571,8 @@ TEST_F(BeamFilterTest, TheEnvelopesGiveTheFramesDensityAndColour) {
 }
 
 TEST_F(BeamFilterTest, ADamagedCountOrNameLineLoadsWhatTheBlockHolds) {
-    // Past its end the host delivers nothing: at most one read finds that out.
+    // Past its end the stand-in delivers empty lines, answered 0 as any empty line is: a count
+    // past the names reads the rest as empty names.
     struct Case {
         const char* what;
         std::vector<std::string> block;
@@ -587,7 +589,10 @@ TEST_F(BeamFilterTest, ADamagedCountOrNameLineLoadsWhatTheBlockHolds) {
         {"a negative count", with({"-1", "//Lamp"}), {}, false},
         {"a count that is no number", with({"many", "//Lamp"}), {}, false},
         {"a count beyond 16 bits", with({"70000", "//Lamp"}), {}, false},
-        {"a count past the names", with({"5", "//Key", "//Fill"}), {"Key", "Fill"}, true},
+        {"a count past the names",
+         with({"5", "//Key", "//Fill"}),
+         {"Key", "Fill", "", "", ""},
+         true},
         {"no count at all", head, {}, true},
         {"lines too short for their slashes", with({"2", "L", ""}), {"", ""}, false},
     };
@@ -602,6 +607,7 @@ TEST_F(BeamFilterTest, ADamagedCountOrNameLineLoadsWhatTheBlockHolds) {
     }
 }
 
+// A host that marks the end of its data (a read answered below 0) stops the names there.
 TEST_F(BeamFilterTest, ACountPastTheNamesStopsAtTheEnd) {
     struct Counted {
         const LoadStream* inner;
@@ -609,11 +615,11 @@ TEST_F(BeamFilterTest, ACountPastTheNamesStopsAtTheEnd) {
         static int read(void* data, void* buffer, int count) {
             auto& self = *static_cast<Counted*>(data);
             const int delivered = self.inner->read(self.inner->data, buffer, count);
-            if (delivered == 0) ++self.readsPastTheEnd;
+            if (delivered < 0) ++self.readsPastTheEnd;
             return delivered;
         }
     };
-    TextLoadStream block({"1 255 255 255 1  0 0", "//", "65535", "//Key"});
+    EndMarkingTextStream block({"1 255 255 255 1  0 0", "//", "65535", "//Key"});
     Counted counted{block.record()};
     const LoadStream stream = {streamText, &counted, Counted::read};
     void* instance = create();

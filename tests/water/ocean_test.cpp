@@ -22,6 +22,7 @@
 #include "host/stand_in_host.h"
 #include "host/streams.h"
 #include "library/settings_io.h"
+#include "tests/end_marking_stream.h"
 #include "tests/host/shader_sample.h"
 
 namespace {
@@ -375,6 +376,11 @@ Bytes word(std::uint32_t w) {
             Bytes::value_type(w)};
 }
 
+Bytes operator+(Bytes first, const Bytes& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
 Bytes concat(std::initializer_list<Bytes> parts) {
     Bytes all;
     for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
@@ -416,8 +422,9 @@ TEST_F(OceanTest, TheDefaultBlocksHoldByteForByte) {
 
     const TextSaveStream text = displacement.savedText();
     EXPECT_THAT(text.lines(), ElementsAreArray(defaultLines));
-    EXPECT_THAT(counts(text), ElementsAre(512, 512, 2, 512)) << "the comment as long as its text";
+    EXPECT_THAT(counts(text), ElementsAre(512, 512, 512, 512)) << "the comment a whole record too";
     EXPECT_EQ(text.writes()[0].bytes[27], 0) << "a NUL after the line";
+    EXPECT_EQ(text.writes()[2].bytes, Bytes({'/', '/'}) + Bytes(510, 0));
 
     const BinarySaveStream binary = shader.savedBinary();
     EXPECT_EQ(binary.bytes().size(), 312u);
@@ -472,6 +479,53 @@ TEST_F(OceanTest, BothBlocksRoundTripWithTheirEnvelopes) {
     EXPECT_EQ(again.record().steepness, 1.5f);
 }
 
+// The displacement's block is lines, but a host may keep it in a binary stream, which hands load
+// exactly the bytes save gave it: each of them comes back whole, its comment line too.
+TEST_F(OceanTest, TheDisplacementBlockComesBackThroughEitherStream) {
+    Servers servers;
+    struct Case {
+        const char* what;
+        Lines block;
+        Envelopes envelopes;
+    };
+    const Case cases[] = {
+        {"the defaults", defaultLines, {}},
+        {"every envelope, a comment",
+         {"0.5 100000 40 0.25 33.5 12 0.5 6 1.5", "1 1 0 1", "//choppy", "1 1 1 1"},
+         {constant({12, 0.5, 6, 1.5}), constant({2}), constant({40, 0.3}), constant({45})}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Instance source(servers, false);
+        source.loadText(c.block, c.envelopes);
+
+        BinarySaveStream binary;
+        servers.displacement.save(source.handle, binary.record());
+        const Bytes comment = Bytes(binary.bytes().begin() + 1024, binary.bytes().begin() + 1536);
+        const std::string text = c.block[2];
+        EXPECT_EQ(comment, Bytes(text.begin(), text.end()) + Bytes(512 - text.size(), 0));
+        const Instance fromBinary(servers, false);
+        BinaryLoadStream binaryIn(binary.bytes());
+        servers.displacement.load(fromBinary.handle, binaryIn.record());
+        EXPECT_EQ(binaryIn.position(), binary.bytes().size());
+        EXPECT_FALSE(binaryIn.overran());
+        BinarySaveStream binaryAgain;
+        servers.displacement.save(fromBinary.handle, binaryAgain.record());
+        EXPECT_EQ(binaryAgain.bytes(), binary.bytes());
+
+        const TextSaveStream lines = source.savedText();
+        EXPECT_EQ(Lines(lines.lines().begin(), lines.lines().begin() + 4), c.block);
+        const Instance fromText(servers, false);
+        TextLoadStream textIn(lines.lines());
+        servers.displacement.load(fromText.handle, textIn.record());
+        EXPECT_EQ(textIn.position(), lines.lines().size());
+        EXPECT_FALSE(textIn.overran());
+        const TextSaveStream linesAgain = fromText.savedText();
+        EXPECT_EQ(linesAgain.lines(), lines.lines());
+        EXPECT_EQ(counts(linesAgain), counts(lines));
+    }
+}
+
 TEST_F(OceanTest, EnvelopeFlagsLoadWhatTheySayAndRemoveTheRest) {
     Servers servers;
     const Instance ocean(servers, false);
@@ -496,11 +550,15 @@ TEST_F(OceanTest, EnvelopeFlagsLoadWhatTheySayAndRemoveTheRest) {
     EXPECT_FALSE(shader.record().sizeEnvelope.hasEnvelope());
 }
 
+// A host that marks the end of its data (a read answered below 0) has the block keep what it no
+// longer holds. The stand-in answers 0 there, as for an empty line, which says nothing of the
+// end: the comment is taken as it was read and flags that cannot be read count as 0.
 TEST_F(OceanTest, BlocksCutShortKeepWhatTheyDoNotDeliver) {
     Servers servers;
     const Instance text(servers, false);
     text.loadText({"2 50 100 0.75 0 10 0.25 4 1", "1 1 0 1", "//kept", "0 1 0 0"}, {constant({3})});
-    text.loadText({"0.5 20"});
+    EndMarkingTextStream marked({"0.5 20"});
+    EXPECT_EQ(servers.displacement.load(text.handle, marked.record()), 0);
     EXPECT_EQ(text.record().waveSpeed, 0.5f);
     EXPECT_EQ(text.record().loopFrames, 20);
     EXPECT_EQ(text.record().largest, 10) << "the line failed where it ended";
@@ -508,6 +566,12 @@ TEST_F(OceanTest, BlocksCutShortKeepWhatTheyDoNotDeliver) {
     EXPECT_EQ(text.record().coordinates, 0);
     EXPECT_STREQ(text.record().comment.data(), "kept");
     EXPECT_TRUE(text.record().animationEnvelope.hasEnvelope());
+
+    text.loadText({"0.25 30"});
+    EXPECT_EQ(text.record().loopFrames, 30);
+    EXPECT_EQ(text.record().loopAnimation, 1) << "a line that holds nothing fails";
+    EXPECT_STREQ(text.record().comment.data(), "");
+    EXPECT_FALSE(text.record().animationEnvelope.hasEnvelope());
 
     const Instance shader(servers, true);
     StandInHost::current().envelopes.supplyOnLoad({constant({3})});

@@ -14,6 +14,7 @@
 #include "host/loader.h"
 #include "host/stand_in_host.h"
 #include "host/streams.h"
+#include "tests/end_marking_stream.h"
 #include "tests/forced_workers.h"
 #include "tests/loaded_handler.h"
 #include "tests/render_example.h"
@@ -57,6 +58,12 @@ struct AdjustmentsTest : ::testing::Test {
             EXPECT_EQ(block.writes()[i].count, 512);
         }
         return block.lines();
+    }
+    // Every record of the block, the envelopes' too, as the save stream was handed it.
+    std::vector<StreamWrite> savedRecords(void* instance) {
+        TextSaveStream block;
+        adjustments.save(instance, block.record());
+        return block.writes();
     }
     FrameBuffers process(void* instance, const FrameBuffers& source, FilterPassLog& log,
                          double time = 0, bool withMonitor = true) {
@@ -169,33 +176,50 @@ TEST_F(AdjustmentsTest, EnvelopesFollowTheFlagsInBlockOrderLowBeforeHigh) {
     adjustments.destroy(instance);
 }
 
+// A host that marks the end of its data (a read answered below 0) has a block cut short keep
+// what it no longer holds. The stand-in answers 0 there, as for an empty line, which says nothing
+// of the end: the comment is taken as read, and flags that cannot be read count as 0.
 TEST_F(AdjustmentsTest, DamagedOrShortBlocksKeepWhatTheyDoNotGive) {
     const std::vector<std::string> animated = {
         "5 0 0 0 0 1 0 255 0 255 1", "//kept", "1 0 0 0 0 0 0 0 0 0",
         "VelaEnvelope 4 1",          "1",      "0 20"};
+    const std::string noFlags = "0 0 0 0 0 0 0 0 0 0";
     struct Case {
         const char* what;
+        bool marksTheEnd;
         std::vector<std::string> block;
         std::vector<std::string> savedBack;
     };
     const Case cases[] = {
-        {"cut after the values", {"7 8"}, {"7 8 0 0 0 1 0 255 0 255 1", "//kept", animated[2]}},
-        {"cut after the comment",
+        {"cut after the values, the end marked",
+         true,
+         {"7 8"},
+         {"7 8 0 0 0 1 0 255 0 255 1", "//kept", animated[2]}},
+        {"cut after the comment, the end marked",
+         true,
          {"7", "//new"},
          {"7 0 0 0 0 1 0 255 0 255 1", "//new", animated[2]}},
+        {"cut after the values", false, {"7 8"}, {"7 8 0 0 0 1 0 255 0 255 1", "//", noFlags}},
+        {"cut after the comment",
+         false,
+         {"7", "//new"},
+         {"7 0 0 0 0 1 0 255 0 255 1", "//new", noFlags}},
         // A value that cannot be read fails the rest of the block: its flags count as 0.
         {"a value that is no number",
+         false,
          {"7 x 3", "//", "1 0 0 0 0 0 0 0 0 0"},
-         {"7 0 0 0 0 1 0 255 0 255 1", "//", "0 0 0 0 0 0 0 0 0 0"}},
+         {"7 0 0 0 0 1 0 255 0 255 1", "//", noFlags}},
         {"a comment without its slashes",
+         false,
          {"7", "a", "0"},
-         {"7 0 0 0 0 1 0 255 0 255 1", "//", "0 0 0 0 0 0 0 0 0 0"}},
+         {"7 0 0 0 0 1 0 255 0 255 1", "//", noFlags}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         void* instance = created(animated);
         TextLoadStream block(c.block);
-        adjustments.load(instance, block.record());
+        EndMarkingTextStream marked(c.block);
+        adjustments.load(instance, c.marksTheEnd ? marked.record() : block.record());
         std::vector<std::string> lines = saved(instance);
         lines.resize(3);
         EXPECT_EQ(lines, c.savedBack);
@@ -203,13 +227,41 @@ TEST_F(AdjustmentsTest, DamagedOrShortBlocksKeepWhatTheyDoNotGive) {
     }
 }
 
-TEST_F(AdjustmentsTest, CopyLeavesTheDestinationAsItWas) {
-    void* source = created({"50 0 0 0 0 1 0 255 0 255 1", "//source", "1 0 0 0 0 0 0 0 0 0",
-                            "VelaEnvelope 2 1", "1", "0 20"});
-    void* destination = create();
+// A duplicate is the user's settings once more: every value, the comment, and envelopes of its
+// own that outlive the source. A copy of a plain instance takes the destination's away.
+TEST_F(AdjustmentsTest, ACopyTakesEverySettingAndEnvelopesOfItsOwn) {
+    const std::vector<std::string> block = {"12.5 -30 90 5 0.5 2 10 240 5 250 1",
+                                            "//warm evening",
+                                            "1 0 0 0 0 0 0 0 0 1",
+                                            "VelaEnvelope 4 1",
+                                            "1",
+                                            "0 20",
+                                            "VelaEnvelope 9 1",
+                                            "2",
+                                            "0 200",
+                                            "10 100"};
+    void* source = created(block);
+    void* destination = created({"7 0 0 0 0 1 0 255 0 255 0", "//other", "0 0 1 0 0 0 0 0 0 0",
+                                 "VelaEnvelope 2 1", "1", "0 5"});
+    const std::vector<StreamWrite> records = savedRecords(source);
     EXPECT_EQ(adjustments.copy(source, destination), 0);
-    EXPECT_EQ(saved(destination), defaultBlock);
     adjustments.destroy(source);
+    EXPECT_EQ(host.envelopes.alive().size(), 2u) << "the copy's own, the source's gone";
+    const std::vector<StreamWrite> copied = savedRecords(destination);
+    ASSERT_EQ(copied.size(), records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(copied[i].count, records[i].count);
+        EXPECT_EQ(copied[i].bytes, records[i].bytes);
+    }
+    EXPECT_EQ(saved(destination), block);
+    EXPECT_EQ(adjustments.flags(destination), 1);
+
+    void* plain = create();
+    EXPECT_EQ(adjustments.copy(plain, destination), 0);
+    EXPECT_EQ(saved(destination), defaultBlock);
+    EXPECT_TRUE(host.envelopes.alive().empty());
+    adjustments.destroy(plain);
     adjustments.destroy(destination);
     adjustments.destroy(nullptr);
 }

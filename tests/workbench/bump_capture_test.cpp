@@ -16,6 +16,7 @@
 #include "host/loader.h"
 #include "host/stand_in_host.h"
 #include "host/streams.h"
+#include "tests/end_marking_stream.h"
 #include "tests/failing_allocation.h"
 #include "tests/forced_workers.h"
 #include "tests/loaded_handler.h"
@@ -256,7 +257,8 @@ TEST_F(BumpCaptureTest, BlocksComeBackInBothStreamKinds) {
         {"a comment too long for its record",
          {"1 0", "//" + longComment},
          {"1 0", "//" + longComment.substr(0, 253)}},
-        {"a block cut after the options", {"0 0"}, {"0 0", "//kept"}},
+        // The stand-in answers 0 past the end, as for an empty line: the comment is as read.
+        {"a block cut after the options", {"0 0"}, {"0 0", "//"}},
         // The first reads as 0 and fails the line: the second keeps what it was.
         {"options that are no numbers", {"x", "//new"}, {"0 1", "//new"}},
     };
@@ -283,14 +285,31 @@ TEST_F(BumpCaptureTest, BlocksComeBackInBothStreamKinds) {
             bump.destroy(instance);
         }
     }
+
+    // A host that marks the end of its data has the block keep the comment it no longer holds.
+    void* instance = created({"1 1", "//kept"});
+    EndMarkingTextStream marked({"0 0"});
+    bump.load(instance, marked.record());
+    EXPECT_THAT(saved(instance), ElementsAre("0 0", "//kept"));
+    bump.destroy(instance);
 }
 
-TEST_F(BumpCaptureTest, CopyKeepsTheDestinationAndAFailedAllocationGivesNoInstance) {
+// A duplicate is the user's settings once more, and outlives its source.
+TEST_F(BumpCaptureTest, ACopyTakesTheSettingsAndAFailedAllocationGivesNoInstance) {
     void* source = created({"0 1", "//source"});
     void* destination = create();
+    TextSaveStream original;
+    bump.save(source, original.record());
     EXPECT_EQ(bump.copy(source, destination), 0);
-    EXPECT_THAT(saved(destination), ElementsAre("1 0", "//"));
     bump.destroy(source);
+    TextSaveStream copied;
+    bump.save(destination, copied.record());
+    ASSERT_EQ(copied.writes().size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(copied.writes()[i].count, original.writes()[i].count);
+        EXPECT_EQ(copied.writes()[i].bytes, original.writes()[i].bytes);
+    }
+    EXPECT_THAT(copied.lines(), ElementsAre("0 1", "//source"));
     bump.destroy(destination);
     bump.destroy(nullptr);
 

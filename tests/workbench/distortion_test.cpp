@@ -13,6 +13,7 @@
 #include "host/scene_services.h"
 #include "host/stand_in_host.h"
 #include "host/streams.h"
+#include "tests/end_marking_stream.h"
 #include "tests/host/shader_sample.h"
 #include "tests/loaded_handler.h"
 #include "tests/render_example.h"
@@ -228,21 +229,32 @@ TEST_F(DistortionTest, TheBlockValuesThenTheBareCommentThenTheEnvelope) {
         {"the comment up to its line feed, cut after 255 characters",
          {"1 0 0", longest + "yz"},
          {"1 0 0", longest}},
-        {"a block cut short after its values keeps comment and envelope",
-         {"1.5 1 0"},
-         {"1.5 1 1", "keyed"}},
+        // The stand-in answers 0 past the end, as for an empty line: the comment is as read.
+        {"a block cut short after its values", {"1.5 1 0"}, {"1.5 1 0", ""}},
+    };
+    const auto animated = [&](LoadedShader& shader) {
+        host.envelopes.supplyOnLoad({{{{1, 0.4}, {3, 1.6}}}});
+        shader.loadText({"2 0 1", "keyed"});
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         LoadedShader shader(module, server);
-        host.envelopes.supplyOnLoad({{{{1, 0.4}, {3, 1.6}}}});
-        shader.loadText({"2 0 1", "keyed"});
+        animated(shader);
         shader.loadText(c.block);
         const Lines saved = shader.saveText();
         ASSERT_GE(saved.size(), 2u);
         EXPECT_EQ(Lines(saved.begin(), saved.begin() + 2), c.saved);
         EXPECT_EQ(saved.size() > 2, c.saved[0].back() == '1') << "the envelope's block";
     }
+
+    // A host that marks the end of its data has the block keep what it no longer holds.
+    LoadedShader cutShort(module, server);
+    animated(cutShort);
+    EndMarkingTextStream marked({"1.5 1 0"});
+    cutShort.callbacks().load(cutShort.instance(), marked.record());
+    const Lines saved = cutShort.saveText();
+    ASSERT_GE(saved.size(), 2u);
+    EXPECT_EQ(Lines(saved.begin(), saved.begin() + 2), (Lines{"1.5 1 1", "keyed"}));
 }
 
 // ---- Callbacks --------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "host/loader.h"
 #include "host/stand_in_host.h"
 #include "host/streams.h"
+#include "tests/end_marking_stream.h"
 #include "tests/failing_allocation.h"
 #include "tests/host/shader_sample.h"
 #include "tests/loaded_handler.h"
@@ -196,7 +197,8 @@ TEST_F(WrapAroundTest, TheBlockIsOneCommentLineOf256Bytes) {
         {"a comment", {"//the hall, all round"}, {"//the hall, all round"}},
         {"a line without the prefix loses its first two characters", {"abcd"}, {"//cd"}},
         {"a comment cut after 253 characters", {"//" + longest + "yz"}, {"//" + longest}},
-        {"an empty block keeps the comment", {}, {"//kept"}},
+        // The stand-in answers 0 past the end, as for an empty line.
+        {"an empty block reads as an empty comment", {}, {"//"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -204,6 +206,12 @@ TEST_F(WrapAroundTest, TheBlockIsOneCommentLineOf256Bytes) {
         shader.loadText(c.block);
         EXPECT_EQ(shader.saveText(), c.saved);
     }
+
+    // A host that marks the end of its data has an empty block keep the comment.
+    shader.loadText({"//kept"});
+    EndMarkingTextStream marked({});
+    shader.callbacks().load(shader.instance(), marked.record());
+    EXPECT_EQ(shader.saveText(), Lines{"//kept"});
 }
 
 // ---- Callbacks --------------------------------------------------------------------------------
