@@ -26,11 +26,12 @@ constexpr char usage[] =
     "                           the effects it names; several frames go to OUT_0001.png, ...\n"
     "  vela-host panel MODULE SERVER SCRIPT [--settings FILE] [--mode binary|text]\n"
     "                 [--scene FILE] [--class CLASS] [--version N] [-o PANEL.png] [--save FILE]\n"
-    "                 [--picture TITLE=FILE ...]\n"
+    "                 [--picture TITLE=FILE ...] [--content DIR]\n"
     "                           opens the server's panel on a new instance and plays the script\n"
     "                           in the user's place; after OK --save writes the instance's block;\n"
     "                           -o draws the outermost panel, --picture the panel of that title\n"
-    "                           (one it opened too), each as it looked when it closed\n";
+    "                           (one it opened too), each as it looked when it closed; Help\n"
+    "                           finds its pages under --content (dist/VelaTools-1.0 unless told)\n";
 
 int listModule(const std::string& name) {
     StandInHost host;

@@ -18,6 +18,10 @@ bool wholeNumber(const char* text, int& out) {
     return true;
 }
 
+std::string packageDirectory() {
+    return VELA_PACKAGE_DIR;
+}
+
 std::string parsePanelRequest(const std::vector<std::string>& args, PanelRequest& request) {
     std::vector<std::string> positional;
     const int count = static_cast<int>(args.size());
@@ -50,6 +54,8 @@ std::string parsePanelRequest(const std::vector<std::string>& args, PanelRequest
                                                 titled.substr(equals + 1));
         } else if (arg == "--save" && hasValue) {
             request.save = args[++i];
+        } else if (arg == "--content" && hasValue) {
+            request.content = args[++i];
         } else if (arg[0] != '-' && positional.size() < 3) {
             positional.push_back(arg);
         } else {
@@ -132,6 +138,7 @@ int runPanelSession(const PanelRequest& request, const PanelInspector& inspect) 
 
     StandInHost host;
     host.messages.echoTo(stdout);
+    host.directories.content = request.content;
     host.panels.script = std::move(script);
     Module module(request.module);
     std::optional<SceneServices> sceneServices;
@@ -141,6 +148,7 @@ int runPanelSession(const PanelRequest& request, const PanelInspector& inspect) 
     const int version = request.version.value_or(chosen.version);
     std::vector<std::string> faults;
     {
+        offerNewestVersion(module, chosen.effect, request.server);
         Effect effect(module, chosen.effect, request.server, version, request.server);
         if (!request.settings.empty()) {
             effect.load(request.settings, modeOf(request, request.settings));

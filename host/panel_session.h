@@ -12,9 +12,15 @@
 #include "host/panels.h"
 #include "library/host_interface.h"
 
+// The folder scripts/package lays the package out in.
+std::string packageDirectory();
+
 struct PanelRequest {
     std::string module, server, script;
     std::string settings, scene, interfaceClass, picture, save;
+    // "Directory Info"'s content directory, where Help finds the pages: the package's folder
+    // that scripts/package lays out, unless the user names another.
+    std::string content = packageDirectory();
     std::optional<StreamMode> mode;
     std::optional<int> version;
     std::vector<std::pair<std::string, std::string>> titledPictures;  // title, file

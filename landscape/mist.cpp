@@ -9,6 +9,7 @@
 #include "landscape/mist.h"
 #include "landscape/refraction.h"
 #include "library/boundary.h"
+#include "library/bounded_maths.h"
 #include "library/color.h"
 #include "library/curves.h"
 #include "library/envelope_ref.h"
@@ -46,7 +47,9 @@ unsigned char toByte(double channel) {
 
 MistEffect::MistEffect(GlobalFunc* gf)
     : image(gf), envelopes{EnvelopeRef(gf), EnvelopeRef(gf), EnvelopeRef(gf),
-                           EnvelopeRef(gf), EnvelopeRef(gf), EnvelopeRef(gf)} {}
+                           EnvelopeRef(gf), EnvelopeRef(gf), EnvelopeRef(gf)} {
+    takeFrameTerms();
+}
 
 void MistEffect::copyFrom(const MistEffect& from) {
     if (&from == this) return;
@@ -78,6 +81,8 @@ void MistEffect::copyFrom(const MistEffect& from) {
     currentCustomEnd = from.currentCustomEnd;
     currentColour = from.currentColour;
     camera = from.camera;
+    cameraThinning = from.cameraThinning;
+    biasExponent = from.biasExponent;
 }
 
 // ---- Settings block: save, then load, record for record ---------------------------------------
@@ -175,6 +180,19 @@ void MistEffect::newTime(double time) {
         currentCustomMid = largerOf(float(v[0]), float(v[1]));
         currentCustomEnd = largerOf(float(v[1]), float(v[2]));
     }
+
+    takeFrameTerms();
+}
+
+// Kept in step with the frame's values, so that the filter's pixels and the exact maths agree even
+// before the first new-time.
+void MistEffect::takeFrameTerms() {
+    if (currentHeight > 0 || currentHeight < 0) {
+        cameraThinning = std::pow(0.5, (camera.position.y - currentBaseline) / currentHeight);
+    }
+    biasExponent =
+        std::log(rampBetween(currentCustomMid, currentCustomStart, currentCustomEnd, 0, 1)) *
+        (-1 / 0.69314718);
 }
 
 // ---- Algorithm: the mist along one ray --------------------------------------------------------
@@ -187,10 +205,9 @@ double MistEffect::mistDistance(const Vector& direction, float distance) const {
     if (!(currentHeight > 0 || currentHeight < 0)) return distance;
     double k = direction.y / currentHeight;
     if (k == 0) k = 0.000001;
-    const double h0 = (camera.position.y - currentBaseline) / currentHeight;
     const double b = std::pow(0.5, k * distance);
     if (!std::isfinite(b)) return distance;
-    const double m = (b - 1) * std::pow(0.5, h0) / (k * std::log(0.5));
+    const double m = (b - 1) * cameraThinning / (k * std::log(0.5));
     return std::isfinite(m) ? m : distance;
 }
 
@@ -202,9 +219,9 @@ double MistEffect::amount(double m) const {
         case linearFalloff:
             return rampBetween(m, currentLinearStart, currentLinearEnd, 0, 1);
         case customFalloff:
-            return biasCurve(
-                rampBetween(m, currentCustomStart, currentCustomEnd, 0, 1),
-                rampBetween(currentCustomMid, currentCustomStart, currentCustomEnd, 0, 1));
+            // biasCurve with the frame's exponent: its power alone.
+            return std::pow(rampBetween(m, currentCustomStart, currentCustomEnd, 0, 1),
+                            biasExponent);
         default:
             return 0;  // a code no panel writes: no formula, no mist
     }
@@ -213,14 +230,39 @@ double MistEffect::amount(double m) const {
 // The image's pixel in the direction: longitude across its width (wrapping round, so a negative
 // one counts from the right), latitude from the top row straight up to the bottom row straight
 // down.
-Color MistEffect::mistColour(const Vector& direction) const {
+// With bounded, the arctangents are first bounded: where both bounds of a place across or down
+// the image fall in one pixel, that is the pixel, and only elsewhere are they taken exactly.
+Color MistEffect::mistColour(const Vector& direction, bool bounded) const {
     if (colourMode != colourFromImage) return currentColour;
     int width = 0, height = 0;
     image.imageSize(&width, &height);
     if (width <= 0 || height <= 0) return currentColour;
     const double y = direction.y < -1 ? -1 : direction.y > 1 ? 1 : direction.y;
+    if (bounded) {
+        // atan2 from the arctangent of z / x, half a turn over where x < 0, on z's side.
+        double turn = approximateAtanOf(direction.z, direction.x);
+        if (direction.x < 0) turn += std::signbit(direction.z) ? -pi : pi;
+        // acos y = atan2(sqrt(1 - y^2), y); the root's rounding near y = +-1 adds below 2e-8.
+        double fall = approximateAtanOf(std::sqrt(1 - y * y), y);
+        if (y < 0) fall += pi;
+        constexpr double fallBound = 2 * atanErrorBound;
+        const double across[2] = {(turn - atanErrorBound) * width / (2 * pi),
+                                  (turn + atanErrorBound) * width / (2 * pi)};
+        const double down[2] = {(fall - fallBound) * height / pi, (fall + fallBound) * height / pi};
+        bool settled = true;
+        for (const double* place : {across, down}) {
+            settled = settled && std::isfinite(place[0]) && std::isfinite(place[1]) &&
+                      static_cast<int>(place[0]) == static_cast<int>(place[1]);
+        }
+        if (settled) return imageColour(across[0], down[0], width, height);
+    }
     const double across = std::atan2(direction.z, direction.x) * width / (2 * pi);
     const double down = std::acos(y) * height / pi;
+    return imageColour(across, down, width, height);
+}
+
+// The image's pixel at a place across and down it, in pixels; only their whole parts count.
+Color MistEffect::imageColour(double across, double down, int width, int height) const {
     int column = std::isfinite(across) ? static_cast<int>(across) : 0;
     int row = std::isfinite(down) ? static_cast<int>(down) : 0;
     if (column < 0) column += width;
@@ -230,11 +272,12 @@ Color MistEffect::mistColour(const Vector& direction) const {
     return seen.toUnit();
 }
 
-void MistEffect::apply(const Vector& direction, double colour[4], float distance) const {
+void MistEffect::apply(const Vector& direction, double colour[4], float distance,
+                       bool boundedColour) const {
     double q = amount(mistDistance(direction, distance));
     q = clampRange(q, 0, 1);
     q = rampBetween(q, 0, 1, 0, 1 - double(currentTransparency));
-    const Color m = mistColour(direction);
+    const Color m = mistColour(direction, boundedColour);
     const double keep = 1 - q;
     colour[0] = colour[0] * keep + m.r * q;
     colour[1] = colour[1] * keep + m.g * q;
@@ -245,16 +288,18 @@ void MistEffect::apply(const Vector& direction, double colour[4], float distance
 void MistEffect::evaluate(const PixelSample& pixel) const {
     // Without a frame size no ray can be rebuilt: the pixel stays as rendered.
     if (!camera.hasFrame()) return;
-    const Vector direction = camera.direction(pixel.x, pixel.y);
     unsigned char bytes[4] = {0, 0, 0, 0};
     float depth = 0;
     pixel.readBytes(bufferRed, 4, bytes);
     pixel.readFloats(bufferDepth, 1, &depth);
     // A depth that is no number tells nothing of the distance: the pixel stays as rendered.
     if (std::isnan(depth)) return;
+    // Unlayered mist of one colour looks along no ray.
+    const bool alongTheRay = layering != 0 || colourMode == colourFromImage;
+    const Vector direction = alongTheRay ? camera.direction(pixel.x, pixel.y) : Vector();
     double colour[4];
     for (int i = 0; i < 4; ++i) colour[i] = bytes[i] / 255.0;
-    apply(direction, colour, depth);
+    apply(direction, colour, depth, true);
     const unsigned char out[4] = {toByte(colour[0]), toByte(colour[1]), toByte(colour[2]),
                                   toByte(colour[3])};
     pixel.write(out);

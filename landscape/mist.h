@@ -38,8 +38,10 @@ public:
     void init();
     void cleanup() { image.clearImages(); }
     void newTime(double time);
-    // Mists colour (red, green, blue, alpha, 0..1) seen along the unit direction at distance.
-    void apply(const Vector& direction, double colour[4], float distance) const;
+    // Mists colour (red, green, blue, alpha, 0..1) seen along the unit direction at distance;
+    // boundedColour looks the image up through bounded arctangents, to the same pixel.
+    void apply(const Vector& direction, double colour[4], float distance,
+               bool boundedColour = false) const;
     void evaluate(const PixelSample& pixel) const;
     void evaluate(ShadingSample& sample) const;
 
@@ -70,5 +72,12 @@ public:
 private:
     double mistDistance(const Vector& direction, float distance) const;
     double amount(double m) const;
-    Color mistColour(const Vector& direction) const;
+    Color mistColour(const Vector& direction, bool bounded = false) const;
+    Color imageColour(double across, double down, int width, int height) const;
+    void takeFrameTerms();
+
+    // Of the frame: the layers' thinning at the camera, 0.5^h0, and the custom falloff's bias
+    // exponent, -ln(ramp of the middle) / ln 2.
+    double cameraThinning = 1;
+    double biasExponent = 0;
 };

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "library/bounded_maths.h"
 #include "library/settings_io.h"
 
 double softLimit(double x, double m) {
@@ -74,6 +75,30 @@ double gammaDecode(const float* v) {
     if (*v == 0 || *v == 1) return *v;
     const double exponent = 1 / gammaExponent();
     return exponent == 1 ? *v : std::pow(*v, exponent);
+}
+
+bool gammaEncodeBounds(float lo, float hi, float* encodedLo, float* encodedHi) {
+    if (lo == 0 && hi == 0) {
+        *encodedLo = *encodedHi = 0;
+        return true;
+    }
+    if (!(lo > 0 && lo <= hi)) return false;
+    if (gammaExponent() == 1) {
+        *encodedLo = lo;
+        *encodedHi = hi;
+        return true;
+    }
+    // From about 1e-9 to 1024; 3e-7 is a little over two of a float's last places.
+    static const BracketTable encoded(-30, 10, 3e-7, [](double x) {
+        const float v = static_cast<float>(x);
+        return double(static_cast<float>(gammaEncode(&v)));
+    });
+    double low = 0, high = 0;
+    if (!encoded.bracket(lo, hi, &low, &high)) return false;
+    // Rounded to the nearest float, a bound stays on its side of every float.
+    *encodedLo = static_cast<float>(low);
+    *encodedHi = static_cast<float>(high);
+    return true;
 }
 
 Color* gammaEncodeColor(Color* result, const Color* c) {

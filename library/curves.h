@@ -25,6 +25,11 @@ double gainCurve(double a, double g);
 double gammaEncode(const float* v);
 double gammaDecode(const float* v);
 
+// Bounds of gammaEncode(v), as the float it is stored in, for every float v from lo to hi, taken
+// from a table of the module's gamma: false where the table holds no bounds (an end at or below
+// 0 that is not exactly 0, one past its range), and only gammaEncode itself can say.
+bool gammaEncodeBounds(float lo, float hi, float* encodedLo, float* encodedHi);
+
 // Each channel through gammaEncode; the result keeps c's scale.
 Color* gammaEncodeColor(Color* result, const Color* c);
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "library/boundary.h"
+#include "library/bounded_maths.h"
 #include "library/color.h"
 #include "library/curves.h"
 #include "library/envelope_ref.h"
@@ -53,13 +54,16 @@ private:
     // frame: the camera's offset from the light and the light's colour.
     struct BeamLight {
         Vector w;  // camera - light
+        double c;  // w . w
         double colour[3];
     };
 
     void pruneSelection();
     void findLights();
     void takeBeamLights();
+    bool boundedBeams(const Vector& d, float t, unsigned char bytes[4]) const;
     void addBeams(const Vector& d, float rgba[4], float t) const;
+    float withBeam(float unit, float encoded, float fog) const;
     Color lightScatter(const BeamLight& light, const Vector& d, float t) const;
 
     GlobalFunc* const globalFunc;
@@ -195,7 +199,8 @@ void BeamFilter::takeBeamLights() {
         if ((lightInfo->flags(light) & lightSkippedByDiffuse) != 0) continue;
         double at[3] = {0, 0, 0};
         itemInfo->param(light, itemWorldPosition, frameTime, at);
-        BeamLight beam{camera.position - Vector(at[0], at[1], at[2]), {0, 0, 0}};
+        const Vector w = camera.position - Vector(at[0], at[1], at[2]);
+        BeamLight beam{w, w.dot(w), {0, 0, 0}};
         lightInfo->colour(light, frameTime, beam.colour);
         if (lightInfo->type(light) != lightPoint) continue;
         beamLights.push_back(beam);
@@ -239,6 +244,11 @@ void BeamFilter::findLights() {
 
 // ---- Algorithm: the beams of one pixel ----------------------------------------------------------
 
+// A channel's byte, exactly as evaluate stores it.
+unsigned char outputByte(float unit) {
+    return static_cast<unsigned char>(clamp(unit * 255, 0, 255));
+}
+
 void BeamFilter::evaluate(const PixelSample& sample) const {
     if (lightIds == nullptr) return;
     const Vector d = lightCount > 0 ? camera.direction(sample.x, sample.y) : Vector();
@@ -247,11 +257,56 @@ void BeamFilter::evaluate(const PixelSample& sample) const {
     float t = 0;
     sample.readFloats(bufferDepth, 1, &t);
 
-    float rgba[4];
-    for (int i = 0; i < 4; ++i) rgba[i] = bytes[i] * byteToUnit;
-    addBeams(d, rgba, t);
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>(clamp(rgba[i] * 255, 0, 255));
+    if (!boundedBeams(d, t, bytes)) {
+        float rgba[4];
+        for (int i = 0; i < 4; ++i) rgba[i] = bytes[i] * byteToUnit;
+        addBeams(d, rgba, t);
+        for (int i = 0; i < 3; ++i) bytes[i] = outputByte(rgba[i]);
+    }
+    bytes[3] = outputByte(bytes[3] * byteToUnit);
     sample.write(bytes);
+}
+
+// The arctangents and the gamma's powers are most of a pixel's time, yet a byte only needs them
+// to within its own step. So the light's integral is first bounded with a cheap arctangent and
+// the gamma by its table, and both bounds are taken through the same steps as the exact maths:
+// every step from there on is monotone, so bounds that end as one byte settle it. Where a channel
+// is left between two bytes the answer is false, bytes are untouched and the caller runs the
+// exact maths.
+bool BeamFilter::boundedBeams(const Vector& d, float t, unsigned char bytes[4]) const {
+    Color low(0, 0, 0, unitScale);
+    Color high(0, 0, 0, unitScale);
+    const double a = d.dot(d);
+    for (const BeamLight& light : beamLights) {
+        const double b = 2 * d.dot(light.w);
+        const double discriminant = 4 * a * light.c - b * b;
+        const double q = discriminant > 0 ? std::sqrt(discriminant) : 0.0001;
+        const double angle = approximateAtanDifference(2 * a * t, b, q);
+        if (std::isnan(angle)) return false;
+        const double s = 0.01 * (2 / q);
+        const double k0 = s * (angle - atanErrorBound);
+        const double k1 = s * (angle + atanErrorBound);
+        float lo[3], hi[3];
+        for (int i = 0; i < 3; ++i) {
+            const float x0 = static_cast<float>(k0 * light.colour[i]);
+            const float x1 = static_cast<float>(k1 * light.colour[i]);
+            lo[i] = x0 < x1 ? x0 : x1;
+            hi[i] = x0 < x1 ? x1 : x0;
+        }
+        low += Color(lo[0], lo[1], lo[2], unitScale);
+        high += Color(hi[0], hi[1], hi[2], unitScale);
+    }
+    const float fog[3] = {currentFogColour.r, currentFogColour.g, currentFogColour.b};
+    unsigned char settled[3];
+    for (int i = 0; i < 3; ++i) {
+        float encodedLow = 0, encodedHigh = 0;
+        if (!gammaEncodeBounds(*low[i], *high[i], &encodedLow, &encodedHigh)) return false;
+        const float unit = bytes[i] * byteToUnit;
+        settled[i] = outputByte(withBeam(unit, encodedLow, fog[i]));
+        if (outputByte(withBeam(unit, encodedHigh, fog[i])) != settled[i]) return false;
+    }
+    for (int i = 0; i < 3; ++i) bytes[i] = settled[i];
+    return true;
 }
 
 void BeamFilter::addBeams(const Vector& d, float rgba[4], float t) const {
@@ -259,12 +314,14 @@ void BeamFilter::addBeams(const Vector& d, float rgba[4], float t) const {
     for (const BeamLight& light : beamLights) sum += lightScatter(light, d, t);
     Color encoded;
     gammaEncodeColor(&encoded, &sum);
-    rgba[0] += encoded.r * currentDensity * currentFogColour.r;
-    rgba[1] += encoded.g * currentDensity * currentFogColour.g;
-    rgba[2] += encoded.b * currentDensity * currentFogColour.b;
-    for (int i = 0; i < 3; ++i) {
-        if (rgba[i] > 1) rgba[i] = 1;
-    }
+    rgba[0] = withBeam(rgba[0], encoded.r, currentFogColour.r);
+    rgba[1] = withBeam(rgba[1], encoded.g, currentFogColour.g);
+    rgba[2] = withBeam(rgba[2], encoded.b, currentFogColour.b);
+}
+
+float BeamFilter::withBeam(float unit, float encoded, float fog) const {
+    const float lit = unit + encoded * currentDensity * fog;
+    return lit > 1 ? 1 : lit;
 }
 
 // k is 0.01 times the integral from s = 0 to s = t of 1 / |camera + s d - L|^2 ds. A light
@@ -273,8 +330,7 @@ Color BeamFilter::lightScatter(const BeamLight& light, const Vector& d, float t)
     const Vector& w = light.w;
     const double a = d.dot(d);
     const double b = 2 * d.dot(w);
-    const double c = w.dot(w);
-    const double discriminant = 4 * a * c - b * b;
+    const double discriminant = 4 * a * light.c - b * b;
     const double q = discriminant > 0 ? std::sqrt(discriminant) : 0.0001;
     const double k = 0.01 * (2 / q) * (std::atan((2 * a * t + b) / q) - std::atan(b / q));
     return {static_cast<float>(k * light.colour[0]), static_cast<float>(k * light.colour[1]),

@@ -52,7 +52,14 @@ public:
     PixelCamera camera;
 
 private:
-    void fogSegment(float c[3], float d0, float s, float L) const;
+    // The fog's own light where a segment starts at depth d0: 0.98^(gradation d0).
+    float startLight(float d0) const;
+    void fogSegment(float c[3], float s, float L, float light) const;
+
+    // The filter's rays all start at the camera: its depth below the level and the fog's light
+    // there, and at the level itself, taken with the frame's values.
+    float cameraDepth = 0;
+    float cameraLight = 1, levelLight = 1;
 
     GlobalFunc* const globalFunc;
 };
@@ -75,6 +82,9 @@ void SubmergeEffect::copyFrom(const SubmergeEffect& from) {
     currentDensity = from.currentDensity;
     for (int i = 0; i < 3; ++i) currentColour[i] = from.currentColour[i];
     camera = from.camera;
+    cameraDepth = from.cameraDepth;
+    cameraLight = from.cameraLight;
+    levelLight = from.levelLight;
 }
 
 // ---- Settings block: save, then load, record for record ---------------------------------------
@@ -197,6 +207,9 @@ void SubmergeEffect::sampleValues(double time) {
         const short saved[3] = {red, green, blue};
         for (int i = 0; i < 3; ++i) currentColour[i] = saved[i] * byteToUnit;
     }
+    cameraDepth = static_cast<float>(currentHeight - camera.position.y);
+    cameraLight = startLight(cameraDepth);
+    levelLight = startLight(0);
 }
 
 void SubmergeEffect::filterNewTime(double time) {
@@ -213,8 +226,36 @@ constexpr float fogBase = 0.98f;
 // ln(1 / 0.98) of that float, the rate at which the fog's light fades.
 const float fogRate = static_cast<float>(-std::log(double(fogBase)));
 
-// A part of a ray that lies wholly at or below the level, starting at depth d0.
-void SubmergeEffect::fogSegment(float c[3], float d0, float s, float L) const {
+// The part of a ray from depth d0 that lies at or below the level: false where there is none,
+// else d0 and L become that part's start and length.
+bool submergedPart(float& d0, float s, float& L) {
+    // A depth of 0 is no depth: the ray is taken to run on. An infinite one runs as far.
+    if (L == 0 || L > farAway) L = farAway;
+    const float e = d0 + L * s;
+    if (d0 >= 0 && e >= 0) return true;
+    if (d0 < 0 && e >= 0) {  // down through the level: from the crossing on
+        d0 = 0;
+        L = e / s;
+        return true;
+    }
+    if (d0 >= 0 && e < 0) {  // up through the level: as far as the crossing
+        L = -d0 / s;
+        return true;
+    }
+    return false;
+}
+
+unsigned char toByte(float unit) {
+    return static_cast<unsigned char>(clamp(unit, 0, 1) * 255);
+}
+
+float SubmergeEffect::startLight(float d0) const {
+    return std::pow(fogBase, currentGradation * d0);
+}
+
+// A part of a ray that lies wholly at or below the level, from where the fog's own light is
+// light.
+void SubmergeEffect::fogSegment(float c[3], float s, float L, float light) const {
     const float a = currentDensity, g = currentGradation;
     const float k = a + s * g;
     const float Tr = std::pow(fogBase, a * L);
@@ -222,24 +263,15 @@ void SubmergeEffect::fogSegment(float c[3], float d0, float s, float L) const {
     if (!(std::fabs(k * L) >= 1e-12f)) {
         // Where the fog's own light neither fades nor grows along the ray (a ray straight up at
         // gradation = density, say) the quotient is 0 / 0; its limit is a L ln(1/0.98) there.
-        W = a == 0 ? 0 : a * std::pow(fogBase, g * d0) * L * fogRate;
+        W = a == 0 ? 0 : a * light * L * fogRate;
     } else {
-        W = a * std::pow(fogBase, g * d0) * (1 - std::pow(fogBase, k * L)) / k;
+        W = a * light * (1 - std::pow(fogBase, k * L)) / k;
     }
     for (int i = 0; i < 3; ++i) c[i] = c[i] * Tr + currentColour[i] * W;
 }
 
 void SubmergeEffect::fogRay(float c[3], float d0, float s, float L) const {
-    // A depth of 0 is no depth: the ray is taken to run on. An infinite one runs as far.
-    if (L == 0 || L > farAway) L = farAway;
-    const float e = d0 + L * s;
-    if (d0 >= 0 && e >= 0) {
-        fogSegment(c, d0, s, L);
-    } else if (d0 < 0 && e >= 0) {
-        fogSegment(c, 0, s, e / s);  // down through the level: from the crossing on
-    } else if (d0 >= 0 && e < 0) {
-        fogSegment(c, d0, s, -d0 / s);  // up through the level: as far as the crossing
-    }
+    if (submergedPart(d0, s, L)) fogSegment(c, s, L, startLight(d0));
 }
 
 // ---- Algorithm: a pixel -----------------------------------------------------------------------
@@ -255,9 +287,10 @@ void SubmergeEffect::filterEvaluate(const PixelSample& sample) const {
     const Vector d = camera.direction(sample.x, sample.y);
     float c[3];
     for (int i = 0; i < 3; ++i) c[i] = bytes[i] * byteToUnit;
-    fogRay(c, static_cast<float>(currentHeight - camera.position.y), static_cast<float>(-d.y),
-           depth);
-    for (int i = 0; i < 3; ++i) bytes[i] = static_cast<unsigned char>(clamp(c[i], 0, 1) * 255);
+    float d0 = cameraDepth, L = depth;
+    const float s = static_cast<float>(-d.y);
+    if (submergedPart(d0, s, L)) fogSegment(c, s, L, d0 == 0 ? levelLight : cameraLight);
+    for (int i = 0; i < 3; ++i) bytes[i] = toByte(c[i]);
     sample.write(bytes);
 }
 

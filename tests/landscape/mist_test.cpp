@@ -4,6 +4,8 @@
 // same single- and double-precision steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -13,10 +15,15 @@
 
 #include "host/filter_passes.h"
 #include "host/streams.h"
+#include "library/curves.h"
+#include "library/small_math.h"
 #include "tests/host/shader_sample.h"
 #include "tests/image_files.h"
+#include "tests/plain_camera.h"
 
 namespace {
+
+using Rgba = std::array<int, 4>;
 
 constexpr char server[] = "VelaLandscape_Mist";
 
@@ -194,6 +201,165 @@ TEST_F(MistTest, ThePixelIsMistedAsWorkedByHand) {
         EXPECT_EQ(onePixel(instance, c.depth), c.rgba);
         destroy(instance);
     }
+}
+
+// The filter's pixel in plain maths, step by step as the bytes have always been made: a grey
+// mist of 200 along the ray through (x, y) of a camera at height 2, pitched up.
+struct PlainMist {
+    int width, height;
+    double pitch;
+    float transparency, baseline, layerHeight, density;
+    int affectAlpha, layering, falloff;
+    const std::vector<unsigned char>* image = nullptr;  // rgb rows, or none: solid
+    int imageWidth = 0, imageHeight = 0;
+
+    double mistAt(const Vector& d, int channel) const {
+        if (image == nullptr) return static_cast<float>(200 * double(0.003921569f));
+        const double y = d.y < -1 ? -1 : d.y > 1 ? 1 : d.y;
+        int column = static_cast<int>(std::atan2(d.z, d.x) * imageWidth / (2 * 3.141592653589793));
+        int row = static_cast<int>(std::acos(y) * imageHeight / 3.141592653589793);
+        if (column < 0) column += imageWidth;
+        column = std::clamp(column, 0, imageWidth - 1);
+        row = std::clamp(row, 0, imageHeight - 1);
+        const int byte = (*image)[(row * imageWidth + column) * 3 + channel];
+        return static_cast<float>(byte * double(0.003921569f));
+    }
+
+    Rgba pixel(int x, int y, Rgba in, float distance) const {
+        const Vector d = plainCamera(width, height, pitch).direction(x, y);
+        double m = distance;
+        if (layering != 0) {
+            double k = d.y / layerHeight;
+            if (k == 0) k = 0.000001;
+            const double h0 = (2 - baseline) / layerHeight;
+            const double b = std::pow(0.5, k * distance);
+            const double thinned = (b - 1) * std::pow(0.5, h0) / (k * std::log(0.5));
+            if (std::isfinite(b) && std::isfinite(thinned)) m = thinned;
+        }
+        double q = falloff == 0 ? 1 - std::pow(double(0.98f), density * m)
+                   : falloff == 1
+                       ? rampBetween(m, 0, 100, 0, 1)
+                       : biasCurve(rampBetween(m, 2, 40, 0, 1), rampBetween(12, 2, 40, 0, 1));
+        q = rampBetween(clampRange(q, 0, 1), 0, 1, 0, 1 - double(transparency * 0.01f));
+        Rgba out;
+        for (int i = 0; i < 4; ++i) {
+            double c = static_cast<unsigned char>(in[i]) / 255.0;
+            if (i < 3) c = c * (1 - q) + mistAt(d, i) * q;
+            if (i == 3 && affectAlpha != 0) c = c * (1 - q) + q;
+            out[i] = static_cast<unsigned char>(clampRange(c * 255, 0, 255));
+        }
+        return out;
+    }
+};
+
+// Every byte value in every channel, rays up and down through the layers, depths from 0 to
+// infinity, each falloff: the bytes of the plain maths, whether the filter took them from its
+// bounds or from the exact maths.
+TEST_F(MistTest, EveryPixelHasTheBytesOfThePlainMaths) {
+    const int width = 80, height = 60;
+    const double pitch = -0.3;
+    struct Case {
+        const char* what;
+        std::string transparency, affectAlpha, layering, baseline, height, falloff, density;
+        bool fromImage = false;
+    };
+    const Case cases[] = {
+        {"realistic", "0", "1", "0", "0", "10", "0", "1"},
+        {"realistic and thin, half transparent, alpha kept", "30", "0", "0", "0", "10", "0", "0.3"},
+        {"realistic in layers", "0", "1", "1", "0", "1.5", "0", "1"},
+        {"custom in layers", "0", "1", "1", "0", "1.5", "2", "1"},
+        {"linear in layers below the camera", "0", "1", "1", "3", "0.7", "1", "1"},
+        {"realistic, its colour from an image", "0", "1", "0", "0", "10", "0", "1", true},
+        {"custom in layers, from an image", "0", "1", "1", "0", "1.5", "2", "1", true},
+    };
+    // A panorama of a pixel for every degree, each its own colour, so that many rays fall near
+    // the edge of one.
+    std::vector<unsigned char> rgb;
+    for (int row = 0; row < 180; ++row) {
+        for (int column = 0; column < 360; ++column) {
+            rgb.insert(rgb.end(), {static_cast<unsigned char>(column * 7),
+                                   static_cast<unsigned char>(row * 3 + column),
+                                   static_cast<unsigned char>(row * 11)});
+        }
+    }
+    const ImageFile panorama("degrees.png", 360, 180, rgb, ImageFormat::png);
+    const float depths[] = {0, 0.5f, 3, 20, 100, 1e4f, std::numeric_limits<float>::infinity()};
+    const std::string sceneFile =
+        R"({"frame": {"width": 80, "height": 60}, "items": [{"type": "camera", "name": "Camera",
+            "position": [0, 2, 0], "rotation": [0, -0.3, 0], "zoom": 1}]})";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ServedScene scene(host, sceneFile);
+        Numbers n;
+        n.transparency = c.transparency;
+        n.affectAlpha = c.affectAlpha;
+        n.layering = c.layering;
+        n.baseline = c.baseline;
+        n.height = c.height;
+        n.falloff = c.falloff;
+        n.density = c.density;
+        n.linear = "0 100";
+        n.custom = "2 12 40";
+        n.mode = c.fromImage ? "1" : "0";
+        void* instance = filterWith(block(n, c.fromImage ? panorama.path : ""));
+        PlainMist plain{width,
+                        height,
+                        pitch,
+                        std::stof(c.transparency),
+                        std::stof(c.baseline),
+                        std::stof(c.height),
+                        std::stof(c.density),
+                        std::stoi(c.affectAlpha),
+                        std::stoi(c.layering),
+                        std::stoi(c.falloff)};
+        if (c.fromImage) {
+            plain.image = &rgb;
+            plain.imageWidth = 360;
+            plain.imageHeight = 180;
+        }
+        int wrong = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const int i = y * width + x;
+                const Rgba in = {i % 256, (i * 7 + 3) % 256, (i * 31 + 100) % 256, (i * 13) % 256};
+                for (int k = 0; k < 4; ++k) pixel.rgba[k] = static_cast<unsigned char>(in[k]);
+                pixel.depth = depths[(x + y) % 7];
+                pixel.writes = 0;
+                const PixelSample sample{double(x), double(y), readBytes, readFloats, writePixel};
+                filter.evaluate(instance, &sample);
+                const Rgba got = {pixel.written[0], pixel.written[1], pixel.written[2],
+                                  pixel.written[3]};
+                if (got != plain.pixel(x, y, in, pixel.depth) && ++wrong <= 5) {
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") depth " << pixel.depth;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        destroy(instance);
+    }
+}
+
+// A copy takes the frame the original took: its pixels before a new-time of its own are the
+// original's, in layers of the custom falloff too.
+TEST_F(MistTest, ACopyMistsAsTheOriginalDid) {
+    const ServedScene scene(host, sceneText(false));
+    Numbers n;
+    n.layering = "1";
+    n.baseline = "1";
+    n.height = "1.5";
+    n.falloff = "2";
+    n.custom = "2 12 40";
+    void* instance = filterWith(block(n));
+    void* copy = filter.create();
+    EXPECT_EQ(filter.copy(instance, copy), 0);
+    for (const float depth : {10.0f, 20.0f, 35.0f}) {
+        SCOPED_TRACE(depth);
+        const std::vector<int> original = onePixel(instance, depth);
+        EXPECT_NE(original, (std::vector<int>{51, 102, 153, 0}));
+        EXPECT_EQ(onePixel(copy, depth), original);
+    }
+    destroy(copy);
+    destroy(instance);
 }
 
 TEST_F(MistTest, AColourEnvelopeIsHeldToTheByteRange) {

@@ -22,6 +22,8 @@
 #include "host/scene_services.h"
 #include "host/stand_in_host.h"
 #include "host/streams.h"
+#include "library/vector.h"
+#include "tests/plain_camera.h"
 #include "tests/render_example.h"
 #include "tests/temporary_path.h"
 
@@ -237,6 +239,106 @@ TEST_F(BeamFilterTest, TheSumIsGammaEncodedBeforeTheFogWeighsIt) {
     EXPECT_EQ(centre(instance, {0, 0, 0, 0}), (Rgba{22, 22, 22, 0}));
     beam.destroy(instance);
 }
+
+// A byte-scale channel brought to unit scale, as a colour does.
+float byteToUnit(double byte) {
+    return static_cast<float>(byte * double(0.003921569f));
+}
+
+// The plain maths of one pixel, step by step, as the bytes have always been made: the camera at
+// the origin unturned, zoom 3.2, and gamma the module's exponent.
+struct PlainBeams {
+    int width, height;
+    double gamma;
+    float density;
+    float fog[3];
+    std::vector<std::array<double, 6>> lights;  // position, colour
+
+    static unsigned char toByte(float unit) {
+        const float v = unit * 255;
+        return static_cast<unsigned char>(!(v >= 0) ? 0 : v <= 255 ? v : 255);
+    }
+    float encode(float v) const {
+        if (v == 0 || v == 1 || gamma == 1) return v;
+        return static_cast<float>(std::pow(v, gamma));
+    }
+    Rgba pixel(int x, int y, Rgba in, float t) const {
+        const Vector d = plainCamera(width, height, 0, 3.2f).direction(x, y);
+        float sum[3] = {0, 0, 0};
+        for (const auto& l : lights) {
+            const Vector w = Vector() - Vector(l[0], l[1], l[2]);
+            const double a = d.dot(d), b = 2 * d.dot(w), c = w.dot(w);
+            const double discriminant = 4 * a * c - b * b;
+            const double q = discriminant > 0 ? std::sqrt(discriminant) : 0.0001;
+            const double k = 0.01 * (2 / q) * (std::atan((2 * a * t + b) / q) - std::atan(b / q));
+            for (int i = 0; i < 3; ++i) {
+                sum[i] = static_cast<float>(double(sum[i]) + static_cast<float>(k * l[3 + i]));
+            }
+        }
+        Rgba out;
+        for (int i = 0; i < 3; ++i) {
+            float unit = static_cast<unsigned char>(in[i]) * 0.003921569f;
+            unit += encode(sum[i]) * density * fog[i];
+            out[i] = toByte(unit > 1 ? 1 : unit);
+        }
+        out[3] = toByte(static_cast<unsigned char>(in[3]) * 0.003921569f);
+        return out;
+    }
+};
+
+class BeamFilterGammaTest : public BeamFilterTest,
+                            public ::testing::WithParamInterface<const char*> {};
+
+// The bytes the filter takes from its bounds, or from the exact maths where they do not settle,
+// are those of the plain maths: every byte value in every channel, depths from 0 to far beyond
+// the lights, beams from nothing to saturation (a light on a ray's line), a light that darkens.
+TEST_P(BeamFilterGammaTest, EveryPixelHasTheBytesOfThePlainMaths) {
+    const char* gamma = GetParam();
+    setGamma(gamma);  // before the module's first gamma call
+    const int width = 96, height = 64;
+    const std::vector<std::array<double, 6>> lights = {{-1, 0.5, 6, 1, 0.75, 0.45},
+                                                       {2, -0.3, 3, 0.45, 0.65, 1},
+                                                       {0, 0, 8, 0.2, 0.2, 0.2},
+                                                       {0.5, 1, 2, 0.3, -0.6, 0}};
+    json items = {camera()};
+    for (std::size_t i = 0; i < lights.size(); ++i) {
+        const auto& l = lights[i];
+        items.push_back(light("Lamp " + std::to_string(i), {l[0], l[1], l[2]}, {l[3], l[4], l[5]}));
+    }
+    serve(items, width, height);
+    void* instance =
+        create({"3 255 200 120 1  0 0", "//", "4", "//Lamp 0", "//Lamp 1", "//Lamp 2", "//Lamp 3"});
+    beam.newTime(instance, 1, 0.0);
+    const PlainBeams plain{width,
+                           height,
+                           gamma == nullptr ? double(0.68f) : std::atof(gamma),
+                           3,
+                           {byteToUnit(255), byteToUnit(200), byteToUnit(120)},
+                           lights};
+    const float depths[] = {0, 0.5f, 2, 5.5f, 10, 40, 1e6f, -1};
+    int wrong = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int n = y * width + x;
+            const Rgba in = {n % 256, (n * 7 + 3) % 256, (n * 31 + 100) % 256, (n * 13) % 256};
+            const float depth = depths[(x + y) % 8];
+            const Rgba expected = plain.pixel(x, y, in, depth);
+            const Rgba got = evaluate(instance, x, y, in, depth);
+            if (got != expected && ++wrong <= 5) {
+                ADD_FAILURE() << "pixel (" << x << ", " << y << ") depth " << depth;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    beam.destroy(instance);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gammas, BeamFilterGammaTest, ::testing::Values(nullptr, "1", "2.2"),
+                         [](const auto& info) {
+                             return std::string(info.param == nullptr ? "unset"
+                                                : *info.param == '1'  ? "one"
+                                                                      : "two_point_two");
+                         });
 
 TEST_F(BeamFilterTest, EachPixelLooksAlongItsOwnCameraRay) {
     // A light 5 units along the ray that the pixel should have: the pixel's beam passes through

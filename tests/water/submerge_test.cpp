@@ -20,6 +20,7 @@
 #include "host/stand_in_host.h"
 #include "host/streams.h"
 #include "tests/loaded_handler.h"
+#include "tests/plain_camera.h"
 #include "tests/temporary_path.h"
 
 namespace {
@@ -57,9 +58,10 @@ struct SubmergeTest : ::testing::Test {
 
     // The scene the host's item, camera and scene queries answer from: a 2 x 2 frame and one
     // camera, whose centre pixel (1, 1) looks along the camera's own axis.
-    void serve(std::vector<double> at, double pitch, bool withSceneInfo = true) {
+    void serve(std::vector<double> at, double pitch, bool withSceneInfo = true, int width = 2,
+               int height = 2) {
         services.reset();
-        const json file = {{"frame", {{"width", 2}, {"height", 2}}},
+        const json file = {{"frame", {{"width", width}, {"height", height}}},
                            {"items",
                             {{{"type", "camera"},
                               {"name", "Camera"},
@@ -212,6 +214,136 @@ TEST_F(SubmergeTest, TheFilterFogsWhatLiesBelowTheLevel) {
         EXPECT_EQ(centre(instance, {200, 100, 50, 77}, c.depth), c.out);
         filter.destroy(instance);
     }
+}
+
+// The filter's pixel in plain maths, step by step as the bytes have always been made: the fog
+// along the camera ray through (x, y), a camera unturned but for its pitch.
+struct PlainSubmerge {
+    int width, height;
+    double cameraY, pitch;
+    float level, gradation, density;
+    float colour[3];
+
+    void segment(float c[3], float d0, float s, float L) const {
+        const float a = density, g = gradation, k = a + s * g;
+        const float Tr = std::pow(0.98f, a * L);
+        float W;
+        if (!(std::fabs(k * L) >= 1e-12f)) {
+            W = a == 0 ? 0 : a * std::pow(0.98f, g * d0) * L * float(-std::log(double(0.98f)));
+        } else {
+            W = a * std::pow(0.98f, g * d0) * (1 - std::pow(0.98f, k * L)) / k;
+        }
+        for (int i = 0; i < 3; ++i) c[i] = c[i] * Tr + colour[i] * W;
+    }
+    Rgba pixel(int x, int y, Rgba in, float L) const {
+        const double dy = plainCamera(width, height, pitch).direction(x, y).y;
+        float c[3];
+        for (int i = 0; i < 3; ++i) c[i] = static_cast<unsigned char>(in[i]) * 0.003921569f;
+        const float d0 = static_cast<float>(level - cameraY), s = static_cast<float>(-dy);
+        if (L == 0 || L > 1e9f) L = 1e9f;
+        const float e = d0 + L * s;
+        if (d0 >= 0 && e >= 0) segment(c, d0, s, L);
+        if (d0 < 0 && e >= 0) segment(c, 0, s, e / s);
+        if (d0 >= 0 && e < 0) segment(c, d0, s, -d0 / s);
+        Rgba out = in;
+        for (int i = 0; i < 3; ++i) {
+            out[i] = static_cast<unsigned char>((c[i] < 0 ? 0 : c[i] > 1 ? 1 : c[i]) * 255);
+        }
+        return out;
+    }
+};
+
+// Every byte value in every channel, rays down and up through the level and along it, depths from
+// 0 to past far away, thin fog and thick: the bytes of the plain maths, whether the filter took
+// them from its bounds or from the exact maths.
+TEST_F(SubmergeTest, EveryPixelHasTheBytesOfThePlainMaths) {
+    struct Case {
+        const char* what;
+        double cameraY, pitch;
+        std::string settings;
+        float level, gradation, density;
+        float colour[3];
+    };
+    const Case cases[] = {
+        {"above the level, looking down",
+         1.5,
+         0.3,
+         "0.5 1 5 20 75 95 0 0 0 0",
+         0.5f,
+         1,
+         5,
+         {20, 75, 95}},
+        {"below it, looking up", -1, -0.4, "0 2 0.3 200 10 0 0 0 0 0", 0, 2, 0.3f, {200, 10, 0}},
+        {"gradation as dense as the fog, level with the camera",
+         0,
+         0,
+         "0 1 1 255 255 255 0 0 0 0",
+         0,
+         1,
+         1,
+         {255, 255, 255}},
+    };
+    const int width = 80, height = 60;
+    const float depths[] = {0, 0.5f, 3, 20, 300, 1e12f, std::numeric_limits<float>::infinity()};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        serve({0, c.cameraY, 0}, c.pitch, true, width, height);
+        void* instance = create({c.settings, "//"});
+        FrameBuffers source(width, height);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const int n = y * width + x;
+                std::uint8_t* p = source.pixel(x, y);
+                p[0] = std::uint8_t(n);
+                p[1] = std::uint8_t(n * 7 + 3);
+                p[2] = std::uint8_t(n * 31 + 100);
+                p[3] = std::uint8_t(n * 13);
+                source.depth[source.index(x, y)] = depths[(x + y) % 7];
+            }
+        }
+        filter.init(instance);
+        filter.newTime(instance, 1, 0.0);
+        FrameBuffers output;
+        FilterPassLog log;
+        runPixelFilter(filter, instance, source, output, {true}, log);
+        PlainSubmerge plain{width, height, c.cameraY, c.pitch, c.level, c.gradation, c.density, {}};
+        for (int i = 0; i < 3; ++i) plain.colour[i] = c.colour[i] * 0.003921569f;
+        int wrong = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const std::uint8_t* p = source.pixel(x, y);
+                const std::uint8_t* q = output.pixel(x, y);
+                const Rgba expected =
+                    plain.pixel(x, y, {p[0], p[1], p[2], p[3]}, source.depth[source.index(x, y)]);
+                if (Rgba{q[0], q[1], q[2], q[3]} != expected && ++wrong <= 5) {
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ")";
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        filter.destroy(instance);
+    }
+}
+
+// A copy takes the frame the original took: its pixels before a new-time of its own are the
+// original's.
+TEST_F(SubmergeTest, ACopyFogsAsTheOriginalDid) {
+    serve({0, 1.5, 0}, 0.3, true, 16, 12);
+    void* instance = create({"0.5 1 5 20 75 95 0 0 0 0", "//"});
+    filter.init(instance);
+    filter.newTime(instance, 1, 0.0);
+    void* copy = create();
+    EXPECT_EQ(filter.copy(instance, copy), 0);
+    FrameBuffers source(16, 12, 40.0f);
+    for (std::size_t i = 0; i < source.rgba.size(); ++i) source.rgba[i] = std::uint8_t(i * 5);
+    FrameBuffers fogged, copied;
+    FilterPassLog log;
+    runPixelFilter(filter, instance, source, fogged, {true}, log);
+    runPixelFilter(filter, copy, source, copied, {true}, log);
+    EXPECT_NE(fogged.rgba, source.rgba);
+    EXPECT_EQ(copied.rgba, fogged.rgba);
+    filter.destroy(copy);
+    filter.destroy(instance);
 }
 
 TEST_F(SubmergeTest, WithoutAFrameSizeTheFilterLeavesThePixels) {
