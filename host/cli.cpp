@@ -10,6 +10,7 @@
 
 #include "host/effect.h"
 #include "host/json_field.h"
+#include "host/panel_session.h"
 #include "host/picture.h"
 #include "host/renderer.h"
 #include "host/scene.h"
@@ -53,14 +54,6 @@ struct RenderRequest {
     bool framesGiven = false;
     int first = 0, last = 0;
 };
-
-bool wholeNumber(const char* text, int& out) {
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < -100000 || value > 100000) return false;
-    out = static_cast<int>(value);
-    return true;
-}
 
 // A range "A-B"; A may itself be negative ("-5-3").
 bool frameRange(const std::string& text, int& first, int& last) {
@@ -136,185 +129,6 @@ int render(const RenderRequest& request) {
     }
     return 0;
 }
-// ---- panel -------------------------------------------------------------------------------------
-
-struct PanelRequest {
-    std::string module, server, script;
-    std::string settings, scene, interfaceClass, picture, save;
-    // "Directory Info"'s content directory, where Help finds the pages: the package's folder
-    // that scripts/package lays out, unless the user names another.
-    std::string content = VELA_PACKAGE_DIR;
-    std::optional<StreamMode> mode;
-    std::optional<int> version;
-    std::vector<std::pair<std::string, std::string>> titledPictures;  // title, file
-};
-
-std::string parsePanel(int argc, char** argv, PanelRequest& request) {
-    std::vector<std::string> positional;
-    for (int i = 2; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--settings" && hasValue) {
-            request.settings = argv[++i];
-        } else if (arg == "--mode" && hasValue) {
-            const std::string mode = argv[++i];
-            if (mode != "binary" && mode != "text") return "--mode expects binary or text";
-            request.mode = mode == "text" ? streamText : streamBinary;
-        } else if (arg == "--scene" && hasValue) {
-            request.scene = argv[++i];
-        } else if (arg == "--class" && hasValue) {
-            request.interfaceClass = argv[++i];
-        } else if (arg == "--version" && hasValue) {
-            int version = 0;
-            if (!wholeNumber(argv[++i], version) || version < 1)
-                return "--version expects 1 or more";
-            request.version = version;
-        } else if (arg == "-o" && hasValue) {
-            request.picture = argv[++i];
-        } else if (arg == "--picture" && hasValue) {
-            const std::string titled = argv[++i];
-            const std::size_t equals = titled.rfind('=');
-            if (equals == std::string::npos || equals == 0 || equals + 1 == titled.size())
-                return "--picture expects TITLE=FILE";
-            request.titledPictures.emplace_back(titled.substr(0, equals),
-                                                titled.substr(equals + 1));
-        } else if (arg == "--save" && hasValue) {
-            request.save = argv[++i];
-        } else if (arg == "--content" && hasValue) {
-            request.content = argv[++i];
-        } else if (arg[0] != '-' && positional.size() < 3) {
-            positional.push_back(arg);
-        } else {
-            return "unexpected argument " + arg;
-        }
-    }
-    if (positional.size() < 3) return "expects MODULE SERVER SCRIPT";
-    request.module = positional[0];
-    request.server = positional[1];
-    request.script = positional[2];
-    return {};
-}
-
-struct InterfaceClass {
-    const char* interfaceName;
-    const char* shortName;
-    EffectClass effect;
-    int version;  // what this host offers the class unless told
-};
-
-const InterfaceClass interfaceClasses[] = {
-    {imageFilterInterfaceClass, "imageFilter", EffectClass::imageFilter, 2},
-    {pixelFilterInterfaceClass, "pixelFilter", EffectClass::pixelFilter, 3},
-    {shaderInterfaceClass, "shader", EffectClass::shader, 2},
-    {displacementInterfaceClass, "displacement", EffectClass::displacement, 2},
-};
-
-// The interface the request means: the one the module serves under that name, or the one
-// --class picks where it serves two.
-const InterfaceClass& interfaceFor(const Module& module, const PanelRequest& request) {
-    std::vector<const InterfaceClass*> served;
-    for (const InterfaceClass& candidate : interfaceClasses) {
-        const bool named = request.interfaceClass.empty() ||
-                           request.interfaceClass == candidate.interfaceName ||
-                           request.interfaceClass == candidate.shortName;
-        if (named && module.find(candidate.interfaceName, request.server) != nullptr) {
-            served.push_back(&candidate);
-        }
-    }
-    if (served.size() == 1) return *served.front();
-    std::string names;
-    for (const InterfaceClass& candidate : interfaceClasses) {
-        if (module.find(candidate.interfaceName, request.server) == nullptr) continue;
-        names += (names.empty() ? "" : ", ") + std::string(candidate.interfaceName);
-    }
-    if (names.empty())
-        throw std::runtime_error(module.path() + " serves no panel " + request.server);
-    throw std::runtime_error(
-        request.server + " is served by " + names +
-        (served.empty() ? ", not by " + request.interfaceClass : ": pick one with --class"));
-}
-
-// Text blocks are kept in .txt files, binary ones in any other, unless --mode says.
-StreamMode modeOf(const PanelRequest& request, const std::string& file) {
-    if (request.mode) return *request.mode;
-    const std::size_t dot = file.find_last_of('.');
-    return dot != std::string::npos && file.substr(dot) == ".txt" ? streamText : streamBinary;
-}
-
-const PanelRecord* firstOpened(const PanelServices& panels) {
-    for (const PanelRecord* panel : panels.panels()) {
-        if (panel->opens > 0) return panel;
-    }
-    return nullptr;
-}
-
-// As the panel looked when it closed; one still open as it looks now.
-void writePanelPicture(const std::string& file, const PanelRecord& panel) {
-    writePng(file, (panel.isOpen ? panel.picture : panel.closed).framed(panel.title));
-}
-
-int panel(const PanelRequest& request) {
-    PanelScript script = PanelScript::fromFile(request.script);
-    std::optional<Scene> scene;
-    if (!request.scene.empty()) scene = loadScene(request.scene);
-
-    StandInHost host;
-    host.messages.echoTo(stdout);
-    host.directories.content = request.content;
-    host.images.echoTo(stderr);
-    host.panels.script = std::move(script);
-    Module module(request.module);
-    std::optional<SceneServices> sceneServices;
-    if (scene) sceneServices.emplace(*scene, host.globals);
-
-    const InterfaceClass& chosen = interfaceFor(module, request);
-    const int version = request.version.value_or(chosen.version);
-    std::vector<std::string> faults;
-    {
-        offerNewestVersion(module, chosen.effect, request.server);
-        Effect effect(module, chosen.effect, request.server, version, request.server);
-        if (!request.settings.empty()) {
-            effect.load(request.settings, modeOf(request, request.settings));
-        }
-        const int answer = module.activate(chosen.interfaceName, request.server, version,
-                                           StandInHost::globalFunc(), effect.instance());
-        if (answer != activateOK) {
-            faults.push_back(std::string(chosen.interfaceName) + " " + request.server +
-                             " answered " + std::to_string(answer));
-        }
-        const PanelRecord* opened = firstOpened(host.panels);
-        if (opened == nullptr) {
-            faults.push_back("no panel opened");
-        } else {
-            std::printf("%s: %s\n", opened->title.c_str(), opened->result != 0 ? "OK" : "Cancel");
-            if (!request.picture.empty()) writePanelPicture(request.picture, *opened);
-            if (!request.save.empty() && opened->result != 0 &&
-                !effect.save(request.save, modeOf(request, request.save))) {
-                faults.push_back(request.server + " has no settings block to save");
-            }
-        }
-    }
-    for (const auto& [title, file] : request.titledPictures) {
-        const PanelRecord* titled = host.panels.titled(title);
-        if (titled == nullptr || titled->opens == 0) {
-            faults.push_back("no panel '" + title + "' opened, so none was drawn to " + file);
-        } else {
-            writePanelPicture(file, *titled);
-        }
-    }
-    if (host.panels.script.partsLeft() > 0) {
-        faults.push_back("script: " + std::to_string(host.panels.script.partsLeft()) +
-                         " of its parts were never played");
-    }
-    for (const auto* errors :
-         {&host.panels.errors(), &host.envelopes.errors(), &host.globals.errors()}) {
-        faults.insert(faults.end(), errors->begin(), errors->end());
-    }
-    for (const std::string& fault : faults) {
-        std::fprintf(stderr, "vela-host: error: %s\n", fault.c_str());
-    }
-    return faults.empty() ? 0 : 1;
-}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -328,8 +142,9 @@ int main(int argc, char** argv) {
         }
         if (argc >= 2 && std::strcmp(argv[1], "panel") == 0) {
             PanelRequest request;
-            const std::string fault = parsePanel(argc, argv, request);
-            if (fault.empty()) return panel(request);
+            const std::string fault =
+                parsePanelRequest(std::vector<std::string>(argv + 2, argv + argc), request);
+            if (fault.empty()) return runPanelSession(request);
             std::fprintf(stderr, "vela-host panel: %s\n", fault.c_str());
         }
         std::fputs(usage, stderr);

@@ -3,17 +3,19 @@
 
 #include <algorithm>
 
+#include "host/panel_font.h"
+
 namespace {
 // ---- Layout ------------------------------------------------------------------------------------
 
-constexpr int charWidth = PanelPicture::advance;
 constexpr int leftMargin = 10;
 constexpr int topMargin = 8;
 constexpr int rowGap = 4;
 constexpr int frameGap = 2;
 
-int characters(const std::string& text) {
-    return static_cast<int>(text.size());
+// In the font the picture paints with, so that a label takes the room it is measured for.
+int textWidth(const std::string& text) {
+    return PanelFont::get().width(text);
 }
 
 bool isButton(ControlKind kind) {
@@ -23,7 +25,7 @@ bool isButton(ControlKind kind) {
 int labelWidthOf(const PanelControl& control) {
     if (isButton(control.kind) || control.kind == ControlKind::listBox || control.label.empty())
         return 0;
-    return charWidth * characters(control.label) + 8;
+    return textWidth(control.label) + 8;
 }
 
 // The frame's room around the hot rectangle, left, top, right and bottom.
@@ -48,10 +50,10 @@ PanelRect hotSizeOf(const PanelControl& control) {
         case ControlKind::edit:
         case ControlKind::file:
         case ControlKind::info:
-            return {0, 0, charWidth * desc.text.width + 8, 16};
+            return {0, 0, PanelFont::get().charactersWidth(desc.text.width) + 8, 16};
         case ControlKind::button:
         case ControlKind::boolButton:
-            return {0, 0, charWidth * characters(control.label) + 16, 20};
+            return {0, 0, textWidth(control.label) + 16, 20};
         case ControlKind::num:
             return {0, 0, 64, 16};
         case ControlKind::floating:
@@ -65,7 +67,7 @@ PanelRect hotSizeOf(const PanelControl& control) {
         case ControlKind::choice: {
             int across = 0, widest = 0;
             for (const std::string& item : control.items) {
-                const int width = charWidth * characters(item) + 22;
+                const int width = textWidth(item) + 22;
                 across += width + (across > 0 ? 4 : 0);
                 widest = std::max(widest, width);
             }
@@ -76,7 +78,7 @@ PanelRect hotSizeOf(const PanelControl& control) {
         case ControlKind::popup: {
             int widest = 0;
             for (const std::string& item : control.items) {
-                widest = std::max(widest, charWidth * characters(item));
+                widest = std::max(widest, textWidth(item));
             }
             return {0, 0, widest + 28, 16};
         }

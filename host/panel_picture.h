@@ -1,7 +1,6 @@
 // What a panel shows, as the stand-in host keeps it: one RGB raster in panel coordinates, (0, 0)
-// the top left corner, with the few strokes the host paints its controls with and a small
-// built-in bitmap font (5 x 7 glyphs, 7 pixels from one character to the next, printable ASCII;
-// any other byte shows as a box).
+// the top left corner, with the few strokes the host paints its controls with and its text in the
+// panels' proportional font (host/panel_font.h).
 #pragma once
 
 #include <cstdint>
@@ -30,10 +29,6 @@ constexpr Rgb titleText{240, 240, 240};
 
 class PanelPicture {
 public:
-    static constexpr int glyphWidth = 5;
-    static constexpr int glyphHeight = 7;
-    static constexpr int advance = 7;  // from one character to the next
-
     int width() const { return w; }
     int height() const { return h; }
     // Every pixel's red, green and blue, rows from the top.
@@ -51,11 +46,12 @@ public:
     // A rectangle's outline, its top and left edges in one colour, bottom and right in another:
     // sunken with the shadow first, raised with the light first.
     bool bevel(int x, int y, int width, int height, Rgb topLeft, Rgb bottomRight);
-    // Text from its top left corner, cut at maxWidth pixels when that is above 0.
+    // Text from its line's top left corner, blended in by each pixel's coverage; a glyph that
+    // would reach past maxWidth pixels (when that is above 0) ends it.
     void text(int x, int y, const std::string& text, Rgb colour, int maxWidth = 0);
-    static int textWidth(const std::string& text) {
-        return static_cast<int>(text.size()) * advance;
-    }
+    static int textWidth(const std::string& text);
+    // The line's top that centres a capital's height in a row of that height from top.
+    static int textTop(int top, int height);
 
     // The picture with a title bar of 14 pixels above it, as the host frames a panel.
     PanelPicture framed(const std::string& title) const;

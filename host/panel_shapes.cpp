@@ -28,15 +28,13 @@ public:
     Painter(PanelPicture& picture, const PanelControl& control)
         : picture(picture), control(control), ghosted(control.state == drawGhosted) {}
 
-    int textTop(const PanelRect& r) const {
-        return r.y + (r.height - PanelPicture::glyphHeight) / 2;
-    }
+    int textTop(const PanelRect& r) const { return PanelPicture::textTop(r.y, r.height); }
 
     void label() {
         if (control.label.empty()) return;
         if (control.kind == ControlKind::listBox) {  // in its row above the lines
-            picture.text(control.hot.x, control.hot.y - 14, control.label,
-                         tone(colours::text, ghosted), control.hot.width);
+            picture.text(control.hot.x, PanelPicture::textTop(control.hot.y - 19, 16),
+                         control.label, tone(colours::text, ghosted), control.hot.width);
             return;
         }
         if (control.labelWidth == 0) return;
@@ -131,7 +129,7 @@ public:
             const bool chosen = control.integer == line;
             if (chosen)
                 picture.fill(hot.x + 2, y, hot.width - 4, 15, tone(colours::selection, ghosted));
-            picture.text(hot.x + 4, y + 4, name != nullptr ? name : "",
+            picture.text(hot.x + 4, PanelPicture::textTop(y, 15), name != nullptr ? name : "",
                          tone(chosen ? colours::titleText : colours::text, ghosted), hot.width - 8);
         }
     }

@@ -12,18 +12,20 @@
 //   Two kinds keep more room: an "OpenGLControl" 12 pixels left of its area (after the label), 10
 //   right and 5 above and below; a "ListBoxControl" 5 on each side and 26 above its lines, where
 //   its label stands.
-// - The label width is 7 pixels per character plus 8, and 0 for an empty label. Buttons
+// - Texts are measured in the panels' proportional font (host/panel_font.h), the one the picture
+//   writes them in: "text width" below is a text's width in it, "N characters" N digits' width.
+//   The label width is the label's text width plus 8, and 0 for an empty label. Buttons
 //   ("ButtonControl", "BoolButtonControl") carry their label on their face and list boxes above
 //   their lines: these have no label width.
 // - Hot rectangles by kind, width x height:
-//     "EditControl", "FileControl", "InfoControl"    7 x characters + 8 by 16
-//     "ButtonControl", "BoolButtonControl"           7 x label characters + 16 by 20
+//     "EditControl", "FileControl", "InfoControl"    the descriptor's characters + 8 by 16
+//     "ButtonControl", "BoolButtonControl"           the label's text width + 16 by 20
 //     "NumControl" 64 by 16, "FloatControl" 80 by 16, "BoolControl" 14 by 14
 //     "MiniRGBControl" 128 by 16 (three fields), "FVecControl" 224 by 16 (three fields)
-//     "ChoiceControl"                                each item 7 x characters + 22 wide, items 4
+//     "ChoiceControl"                                each item's text width + 22 wide, items 4
 //                                                    apart side by side (orientation 0) or 16
 //                                                    high one under another (orientation 1)
-//     "PopupControl"                                 the widest item's 7 x characters + 28 by 16
+//     "PopupControl"                                 the widest item's text width + 28 by 16
 //     "PercentControl", "MiniSliderControl",
 //     "SliderControl"                                56 + 4 x width by 16
 //     "LWListControl" 160 by 16

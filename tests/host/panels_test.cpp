@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "host/json_field.h"
 #include "host/loader.h"
+#include "host/panel_font.h"
 #include "host/picture.h"
 #include "host/stand_in_host.h"
 #include "host/streams.h"
@@ -164,12 +164,17 @@ TEST_F(PanelTest, EveryKindIsMadeWithItsDescriptorAsGivenAndStacksInCreationOrde
     EXPECT_EQ(p.controls[15]->desc.itemList.itemType, itemLight);
     EXPECT_NE(p.controls[16]->desc.listBox.count, nullptr);
 
-    // The documented layout, worked by hand.
-    EXPECT_EQ(p.controls[0]->labelWidth, 7 * 5 + 8);
-    EXPECT_EQ(p.controls[0]->hot, (PanelRect{10 + 43 + 2, 10, 7 * 20 + 8, 16}));
+    // The documented layout, worked by hand from the texts' widths in the panel font: "Edit:" 25
+    // pixels, a digit 7, "Nested..." 49, "One" 23, "Two" 22 and "Three" 35.
+    const auto width = [](const char* text) { return PanelPicture::textWidth(text); };
+    EXPECT_EQ(width("Edit:"), 25);
+    EXPECT_EQ(PanelFont::get().charactersWidth(20), 140);
+    EXPECT_EQ(p.controls[0]->labelWidth, 25 + 8);
+    EXPECT_EQ(p.controls[0]->hot, (PanelRect{10 + 33 + 2, 10, 140 + 8, 16}));
     EXPECT_EQ(p.controls[3]->labelWidth, 0) << "a button's label is on its face";
-    EXPECT_EQ(p.controls[3]->hot.width, 7 * 9 + 16);
-    EXPECT_EQ(p.controls[10]->hot.width, (3 * 7 + 22) * 2 + (5 * 7 + 22) + 2 * 4);
+    EXPECT_EQ(p.controls[3]->hot.width, width("Nested...") + 16);
+    EXPECT_EQ(p.controls[10]->hot.width,
+              (width("One") + 22) + (width("Two") + 22) + (width("Three") + 22) + 2 * 4);
     EXPECT_EQ(p.controls[16]->hot.height, 3 * 15 + 4);
     EXPECT_EQ(p.controls[18]->hot.width, 40);
     EXPECT_EQ(p.controls[18]->hot.height, 30);
@@ -547,23 +552,20 @@ TEST_F(PanelTest, ThePictureHoldsTheModulesDrawingAndGreyedControls) {
     EXPECT_EQ(outside->x, -1) << "only the pixel outside the panel is clipped";
     EXPECT_EQ(picture.at(0, 5), panelColours::background);
 
-    // The ghosted slider's label is greyed, the float's above it is not.
-    const auto labelColours = [&](const PanelControl& c) {
-        std::set<std::vector<int>> seen;
+    // The ghosted slider's label is greyed, the float's above it is not: the letters are blended
+    // in by their coverage, so the darkest pixel tells the ink, the ghosted grey at the darkest.
+    const auto darkestOfLabel = [&](const PanelControl& c) {
+        int darkest = 255;
         for (int y = c.frame.y; y < c.frame.y + c.frame.height; ++y) {
-            for (int x = c.frame.x; x < c.hot.x; ++x) {
-                const Rgb colour = picture.at(x, y);
-                seen.insert({colour.r, colour.g, colour.b});
-            }
+            for (int x = c.frame.x; x < c.hot.x; ++x)
+                darkest = std::min<int>(darkest, picture.at(x, y).g);
         }
-        return seen;
+        return darkest;
     };
-    const std::vector<int> ink{panelColours::text.r, panelColours::text.g, panelColours::text.b};
-    const std::vector<int> grey{panelColours::ghostedText.r, panelColours::ghostedText.g,
-                                panelColours::ghostedText.b};
-    EXPECT_TRUE(labelColours(control("Float:")).count(ink));
-    EXPECT_FALSE(labelColours(control("Slider:")).count(ink));
-    EXPECT_TRUE(labelColours(control("Slider:")).count(grey));
+    EXPECT_LT(darkestOfLabel(control("Float:")), 64);
+    const int ghosted = darkestOfLabel(control("Slider:"));
+    EXPECT_GE(ghosted, panelColours::ghostedText.g);
+    EXPECT_LT(ghosted, panelColours::background.g - 30) << "the greyed label is drawn";
 
     // The list's callbacks were handed its user data as it was painted.
     const std::vector<int> list = callbacksOf(16);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/panel_picture.h"
 #include "host/picture.h"
 #include "host/stand_in_host.h"
 #include "library/panel.h"
@@ -274,7 +275,7 @@ TEST_F(ControlsTest, ValuesAndTagsRoundTrip) {
     EXPECT_EQ(number->hotY(), 2);
     EXPECT_EQ(number->hotWidth(), 3);
     EXPECT_EQ(number->hotHeight(), 4);
-    EXPECT_EQ(number->labelWidth(), 7 * 4 + 8);
+    EXPECT_EQ(number->labelWidth(), PanelPicture::textWidth("Num:") + 8);
     hostSide(*number).mouseX = 11;
     hostSide(*number).mouseY = 12;
     EXPECT_EQ(number->mouseX(), 11);
