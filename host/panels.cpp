@@ -802,6 +802,20 @@ bool isSize(int tag) {
 
 // Tag 4 between the control and the module's ControlValue, either way; a text goes to the module
 // cut to its buffer, and comes from it bounded by its size.
+// A slider, mini slider or percent field holds only what its range allows, as a host's control
+// does; a value that is not a number takes the range's start.
+void holdToRange(PanelControl& c) {
+    const bool ranged = c.kind == ControlKind::percent || c.kind == ControlKind::miniSlider ||
+                        c.kind == ControlKind::slider;
+    if (!ranged) return;
+    const int lo = c.desc.range.minimum, hi = c.desc.range.maximum;
+    if (c.valueKind == ControlValueKind::floating) {
+        c.floating = c.floating >= lo ? std::min<double>(c.floating, hi) : lo;
+    } else {
+        c.integer = std::clamp<std::intptr_t>(c.integer, lo, hi);
+    }
+}
+
 void carryValue(PanelControl& c, ControlValue& value, bool toModule) {
     const auto carry = [toModule](auto& kept, auto& given) {
         if (toModule) {
@@ -842,6 +856,7 @@ void carryValue(PanelControl& c, ControlValue& value, bool toModule) {
             carry(c.integer, value.intValue.value);
             break;
     }
+    if (!toModule) holdToRange(c);
 }
 }  // namespace
 
@@ -1264,6 +1279,7 @@ bool PanelServices::setByUser(PanelRecord& panel, PanelControl& control, const S
             break;
         }
     }
+    holdToRange(control);
     if (panel.isOpen) paintControlShape(canvas(panel), control);
     callEventCallback(control);
     return true;
