@@ -234,6 +234,7 @@ int render(const RenderRequest& request) {
     Renderer renderer(scene, host);
     std::size_t notesShown = 0, warningsShown = 0, errorsShown = 0;
     printAll(renderer.log().notes, notesShown, "");
+    printAll(renderer.log().warnings, warningsShown, "warning: ");
     for (int frame = first; frame <= last; ++frame) {
         if (several)
             std::fprintf(stderr, "frame %d (%d of %d)\n", frame, frame - first + 1,
