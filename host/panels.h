@@ -339,6 +339,11 @@ private:
     std::vector<DrawCall> drawLog;
 };
 
+// A slider, mini slider or percent field holds only what its range allows, as a host's control
+// does, whether the module or the user set it; a value that is not a number takes the range's
+// start. Other kinds are left as they are.
+void holdToRange(PanelControl& control);
+
 // The control's shape as the host paints it: its label, then its field by kind, greyed when it
 // shows ghosted. An erased control is not painted.
 void paintControlShape(PanelPicture& picture, const PanelControl& control);
