@@ -353,7 +353,6 @@ void carryValue(PanelControl& c, ControlValue& value, bool toModule) {
             carry(c.integer, value.intValue.value);
             break;
     }
-    if (!toModule) holdToRange(c);
 }
 }  // namespace
 

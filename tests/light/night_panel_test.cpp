@@ -97,7 +97,9 @@ TEST_F(NightPanelTest, AValueBeyondTheFloatRangeIsHeldToItAndReadsBack) {
     void* again = create();
     load(again, kept);
     EXPECT_EQ(saved(again), kept);
-    EXPECT_NE(kept, saved(create()));
+    void* fresh = create();
+    EXPECT_NE(kept, saved(fresh));
+    destroy(fresh);
     destroy(again);
     destroy(night);
 }
