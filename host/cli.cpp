@@ -1,15 +1,22 @@
 // vela-host: the stand-in host on the command line.
+#include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "host/console.h"
 #include "host/effect.h"
 #include "host/json_field.h"
+#include "host/output_file.h"
 #include "host/panel_session.h"
 #include "host/picture.h"
 #include "host/renderer.h"
@@ -23,7 +30,8 @@ constexpr char usage[] =
     "  vela-host list MODULE    the module's descriptor words and its servers, in order\n"
     "  vela-host render SCENE -o OUT.png [--frame N | --frames A-B]\n"
     "                           renders the scene's frames (all of them unless told) through\n"
-    "                           the effects it names; several frames go to OUT_0001.png, ...\n"
+    "                           the effects it names; several frames go to files named by their\n"
+    "                           frame numbers, OUT_0001.png for frame 1 and so on\n"
     "  vela-host panel MODULE SERVER SCRIPT [--settings FILE] [--mode binary|text]\n"
     "                 [--scene FILE] [--class CLASS] [--version N] [-o PANEL.png] [--save FILE]\n"
     "                 [--picture TITLE=FILE ...] [--content DIR]\n"
@@ -31,7 +39,8 @@ constexpr char usage[] =
     "                           in the user's place; after OK --save writes the instance's block;\n"
     "                           -o draws the outermost panel, --picture the panel of that title\n"
     "                           (one it opened too), each as it looked when it closed; Help\n"
-    "                           finds its pages under --content (dist/VelaTools-1.0 unless told)\n";
+    "                           finds its pages under --content (dist/VelaTools-1.0 unless told)\n"
+    "  vela-host --help         this text\n";
 
 int listModule(const std::string& name) {
     StandInHost host;
@@ -55,12 +64,38 @@ struct RenderRequest {
     int first = 0, last = 0;
 };
 
-// A range "A-B"; A may itself be negative ("-5-3").
-bool frameRange(const std::string& text, int& first, int& last) {
+// Scenes number their frames within these limits too.
+constexpr int frameLimit = 100000;
+
+// Empty when the text is a frame number; otherwise what is wrong with it.
+std::string frameNumber(const std::string& text, int& out) {
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || end != text.c_str() + text.size()) {
+        return "'" + text + "' is not a whole number";
+    }
+    if (errno == ERANGE || value < -frameLimit || value > frameLimit) {
+        return "frame " + text + " is beyond the frame limits, -" + std::to_string(frameLimit) +
+               " to " + std::to_string(frameLimit);
+    }
+    out = static_cast<int>(value);
+    return {};
+}
+
+// A range "A-B"; A may itself be negative ("-5-3"). Empty when it is one; otherwise what is
+// wrong with it.
+std::string frameRange(const std::string& text, int& first, int& last) {
     const std::size_t dash = text.find('-', 1);
-    if (dash == std::string::npos) return false;
-    return wholeNumber(text.substr(0, dash).c_str(), first) &&
-           wholeNumber(text.substr(dash + 1).c_str(), last) && first <= last;
+    if (dash == std::string::npos) {
+        return "--frames expects A-B, the first and the last frame (one frame is --frame N)";
+    }
+    for (const std::string& fault : {frameNumber(text.substr(0, dash), first),
+                                     frameNumber(text.substr(dash + 1), last)}) {
+        if (!fault.empty()) return "--frames " + text + ": " + fault;
+    }
+    if (first > last) return "--frames " + text + ": the first frame comes after the last";
+    return {};
 }
 
 // Empty when the arguments make a request; otherwise what is wrong with them.
@@ -71,13 +106,13 @@ std::string parseRender(int argc, char** argv, RenderRequest& request) {
         if (arg == "-o" && hasValue) {
             request.output = argv[++i];
         } else if (arg == "--frame" && hasValue && !request.framesGiven) {
-            if (!wholeNumber(argv[++i], request.first)) return "--frame expects a frame number";
+            const std::string fault = frameNumber(argv[++i], request.first);
+            if (!fault.empty()) return "--frame: " + fault;
             request.last = request.first;
             request.framesGiven = true;
         } else if (arg == "--frames" && hasValue && !request.framesGiven) {
-            if (!frameRange(argv[++i], request.first, request.last)) {
-                return "--frames expects A-B with A not after B";
-            }
+            const std::string fault = frameRange(argv[++i], request.first, request.last);
+            if (!fault.empty()) return fault;
             request.framesGiven = true;
         } else if (arg[0] != '-' && request.scene.empty()) {
             request.scene = arg;
@@ -87,19 +122,61 @@ std::string parseRender(int argc, char** argv, RenderRequest& request) {
     }
     if (request.scene.empty()) return "no scene file given";
     if (request.output.empty()) return "no output file given (-o OUT.png)";
-    return {};
+    return pictureNameFault("-o", request.output);
 }
 
-// OUT.png for one frame; OUT_0001.png and on for several.
+// OUT.png for one frame; for several, each is named by its frame number: OUT_0001.png.
 std::string outputFor(const std::string& output, int frame, bool several) {
     if (!several) return output;
-    const std::size_t dot = output.find_last_of('.');
-    const std::size_t slash = output.find_last_of("/\\");
-    const bool hasExtension =
-        dot != std::string::npos && (slash == std::string::npos || dot > slash);
     char number[16];
     std::snprintf(number, sizeof number, "_%04d", frame);
-    return hasExtension ? output.substr(0, dot) + number + output.substr(dot) : output + number;
+    if (!hasExtension(output)) return output + number;
+    const std::size_t dot = output.find_last_of('.');
+    return output.substr(0, dot) + number + output.substr(dot);
+}
+
+// Rows done and the time left, on stderr while a frame renders: one line redrawn on a terminal,
+// a plain line now and then elsewhere. Frames that take under a second show nothing.
+class RowProgress {
+public:
+    RowProgress(int rows, std::string frame)
+        : rows(rows), frame(std::move(frame)), terminal(isTerminal(stderr)),
+          start(Clock::now()), shown(start) {}
+    ~RowProgress() {
+        if (anyShown && terminal) std::fputc('\n', stderr);
+    }
+
+    void operator()(int done) {
+        const Clock::time_point now = Clock::now();
+        const double elapsed = seconds(now - start);
+        const double sinceShown = seconds(now - shown);
+        const bool due = anyShown ? sinceShown >= (terminal ? 0.25 : 10.0) : elapsed >= 1.0;
+        // A terminal's line is brought to the end; a log needs no line for the last row.
+        const bool last = done == rows;
+        if (last ? !anyShown || !terminal : !due) return;
+        const double left = done > 0 ? elapsed * (rows - done) / done : 0;
+        std::fprintf(stderr, "%s%s%d of %d rows, %.0f s left%s", terminal ? "\r" : "",
+                     frame.c_str(), done, rows, left, terminal ? "   " : "\n");
+        std::fflush(stderr);
+        shown = now;
+        anyShown = true;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+    int rows;
+    std::string frame;
+    bool terminal;
+    Clock::time_point start, shown;
+    bool anyShown = false;
+};
+
+void printAll(const std::vector<std::string>& lines, std::size_t& shown, const char* kind) {
+    for (; shown < lines.size(); ++shown) {
+        std::fprintf(stderr, "vela-host: %s%s\n", kind, lines[shown].c_str());
+    }
 }
 
 int render(const RenderRequest& request) {
@@ -107,32 +184,44 @@ int render(const RenderRequest& request) {
     const int first = request.framesGiven ? request.first : scene.firstFrame;
     const int last = request.framesGiven ? request.last : scene.lastFrame;
     const bool several = last > first;
+    for (int frame = first; frame <= last; ++frame) {
+        checkOutput(outputFor(request.output, frame, several), {request.scene}, "picture");
+    }
 
     StandInHost host;
     host.messages.echoTo(stderr);
     host.images.echoTo(stderr);
     Renderer renderer(scene, host);
-    for (const std::string& note : renderer.log().notes) {
-        std::fprintf(stderr, "vela-host: %s\n", note.c_str());
-    }
-    std::size_t errorsShown = 0;
+    std::size_t notesShown = 0, warningsShown = 0, errorsShown = 0;
+    printAll(renderer.log().notes, notesShown, "");
+    printAll(renderer.log().warnings, warningsShown, "warning: ");
     for (int frame = first; frame <= last; ++frame) {
         if (several)
             std::fprintf(stderr, "frame %d (%d of %d)\n", frame, frame - first + 1,
                          last - first + 1);
-        const FrameBuffers picture = renderer.renderFrame(frame);
-        const auto& errors = renderer.log().errors;
-        for (; errorsShown < errors.size(); ++errorsShown) {
-            std::fprintf(stderr, "vela-host: error: %s\n", errors[errorsShown].c_str());
-        }
+        const FrameBuffers picture = [&] {
+            RowProgress progress(scene.height, several ? "frame " + std::to_string(frame) + ": "
+                                                       : std::string());
+            renderer.reportRows(std::ref(progress));
+            FrameBuffers rendered = renderer.renderFrame(frame);
+            renderer.reportRows(nullptr);
+            return rendered;
+        }();
+        printAll(renderer.log().warnings, warningsShown, "warning: ");
+        printAll(renderer.log().errors, errorsShown, "error: ");
         writePng(outputFor(request.output, frame, several), picture);
     }
-    return 0;
+    printAll(renderer.log().warnings, warningsShown, "warning: ");
+    return renderer.log().errors.empty() && !host.messages.hasErrors() ? 0 : 1;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
     try {
+        if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+            std::fputs(usage, stdout);
+            return 0;
+        }
         if (argc == 3 && std::strcmp(argv[1], "list") == 0) return listModule(argv[2]);
         if (argc >= 2 && std::strcmp(argv[1], "render") == 0) {
             RenderRequest request;

@@ -53,13 +53,18 @@ Effect::~Effect() {
     if (handle != nullptr && table.shader.destroy != nullptr) table.shader.destroy(handle);
 }
 
-void Effect::load(const std::string& path, StreamMode mode,
-                  const std::vector<std::vector<EnvelopeChannel>>& envelopes) {
-    if (handle == nullptr || table.shader.load == nullptr) return;
+std::vector<std::string> Effect::load(const std::string& path, StreamMode mode,
+                                      const std::vector<std::vector<EnvelopeChannel>>& envelopes) {
+    if (handle == nullptr || table.shader.load == nullptr) return {};
+    std::vector<std::string> warnings;
+    const auto warn = [&](const std::string& what) {
+        warnings.push_back(name + ": " + path + ": " + what);
+    };
     // The keys are handed over only once the file is read, so a file that cannot be read leaves
     // none behind for the next effect's load.
-    const auto loadFrom = [&](auto stream) {
+    const auto loadFrom = [&](auto& stream, std::size_t size, const char* units) {
         EnvelopeHandler& host = StandInHost::current().envelopes;
+        const std::size_t envelopeErrors = host.errors().size();
         host.supplyOnLoad(envelopes);
         table.shader.load(handle, stream.record());
         if (const std::size_t unused = host.dropUnusedSupplies()) {
@@ -67,12 +72,25 @@ void Effect::load(const std::string& path, StreamMode mode,
                                      " envelopes, but the effect loaded only " +
                                      std::to_string(envelopes.size() - unused));
         }
+        if (stream.overran()) {
+            warn("the block ended before the effect's load was done (" + std::to_string(size) +
+                 " " + units + "); what was missing was read as zeros");
+        } else if (stream.position() < size) {
+            warn("the effect's load read " + std::to_string(stream.position()) + " of its " +
+                 std::to_string(size) + " " + units);
+        }
+        for (std::size_t i = envelopeErrors; i < host.errors().size(); ++i) {
+            warn(host.errors()[i]);
+        }
     };
     if (mode == streamText) {
-        loadFrom(TextLoadStream::fromFile(path));
+        TextLoadStream stream = TextLoadStream::fromFile(path);
+        loadFrom(stream, stream.size(), "lines");
     } else {
-        loadFrom(BinaryLoadStream::fromFile(path));
+        BinaryLoadStream stream = BinaryLoadStream::fromFile(path);
+        loadFrom(stream, stream.size(), "bytes");
     }
+    return warnings;
 }
 
 bool Effect::save(const std::string& path, StreamMode mode) const {

@@ -34,10 +34,12 @@ public:
     Effect& operator=(const Effect&) = delete;
 
     // Loads a settings block from a file, binary or text as the scene says; envelopes given as
-    // keys take the place of the envelope blocks the effect loads, in order. Throws
-    // std::runtime_error when the file cannot be read or the effect loads fewer envelopes.
-    void load(const std::string& path, StreamMode mode,
-              const std::vector<std::vector<EnvelopeChannel>>& envelopes = {});
+    // keys take the place of the envelope blocks the effect loads, in order. Answers what the
+    // user should be warned of, each naming the effect and the file: a block that ended before
+    // the load was done, one the load left partly unread, what the envelope loader refused.
+    // Throws std::runtime_error when the file cannot be read or the effect loads fewer envelopes.
+    std::vector<std::string> load(const std::string& path, StreamMode mode,
+                                  const std::vector<std::vector<EnvelopeChannel>>& envelopes = {});
     // Saves the instance's settings block to a file as the host's stream of that mode received
     // it; false when the effect has no save slot. Throws std::runtime_error when the file cannot
     // be written.

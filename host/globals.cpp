@@ -88,6 +88,13 @@ void GlobalRegistry::clearLog() {
     log.clear();
 }
 
+bool MessageLog::hasErrors() const {
+    for (const Message& message : kept) {
+        if (message.kind == "error") return true;
+    }
+    return false;
+}
+
 void MessageLog::add(const char* kind, const char* text, const char* second) {
     kept.push_back(
         {kind, text != nullptr ? text : "", second != nullptr ? second : "", second == nullptr});

@@ -72,6 +72,7 @@ public:
 
     void add(const char* kind, const char* text, const char* second);
     const std::vector<Message>& messages() const { return kept; }
+    bool hasErrors() const;
     void clear() { kept.clear(); }
     // Messages are also printed as they come, for the command line.
     void echoTo(std::FILE* stream) { echo = stream; }

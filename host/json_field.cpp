@@ -1,5 +1,7 @@
 #include "host/json_field.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 
 using nlohmann::json;
@@ -9,13 +11,23 @@ void Field::fail(const std::string& expected) const {
                      expected);
 }
 
+namespace {
+std::string keyPath(const std::string& path, const std::string& key) {
+    return path.empty() ? key : path + "." + key;
+}
+
+std::string indexPath(const std::string& path, std::size_t i) {
+    return path + "[" + std::to_string(i) + "]";
+}
+}  // namespace
+
 Field Field::operator[](const char* key) const {
     static const json absent;
-    return {has(key) ? value.at(key) : absent, path.empty() ? key : path + "." + key, file};
+    return {has(key) ? value.at(key) : absent, keyPath(path, key), file, asked};
 }
 
 Field Field::at(std::size_t i) const {
-    return {value.at(i), path + "[" + std::to_string(i) + "]", file};
+    return {value.at(i), indexPath(path, i), file, asked};
 }
 
 void Field::object() const {
@@ -118,4 +130,64 @@ json parseJson(const std::string& text, const std::string& file) {
     } catch (const json::parse_error& failure) {
         throw FieldError(file + ": not JSON (" + failure.what() + ")");
     }
+}
+
+namespace {
+// Edits (insert, remove, replace a letter, any case) from one key to the other.
+std::size_t editDistance(const std::string& a, const std::string& b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
+                              std::tolower(static_cast<unsigned char>(b[j - 1]));
+            const std::size_t next = std::min({row[j] + 1, row[j - 1] + 1, diagonal + !same});
+            diagonal = row[j];
+            row[j] = next;
+        }
+    }
+    return row[b.size()];
+}
+
+// Close enough to be the key meant: a letter or two off, and not most of a short word.
+std::string nearestKey(const std::string& key, const std::set<std::string>& known) {
+    std::string nearest;
+    std::size_t best = std::min<std::size_t>(2, (key.size() + 1) / 3);
+    for (const std::string& candidate : known) {
+        const std::size_t distance = editDistance(key, candidate);
+        if (distance <= best && (nearest.empty() || distance < best)) {
+            nearest = candidate;
+            best = distance;
+        }
+    }
+    return nearest;
+}
+
+void rejectUnknownKeys(const json& value, const std::string& path, const AskedKeys& asked,
+                       const std::string& file) {
+    if (value.is_array()) {
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            rejectUnknownKeys(value[i], indexPath(path, i), asked, file);
+        }
+        return;
+    }
+    if (!value.is_object()) return;
+    static const std::set<std::string> none;
+    const auto found = asked.find(path);
+    const std::set<std::string>& known = found != asked.end() ? found->second : none;
+    for (const auto& [key, member] : value.items()) {
+        if (known.count(key) == 0) {
+            const std::string nearest = nearestKey(key, known);
+            throw FieldError(file + ": " + keyPath(path, key) + ": unknown key" +
+                             (nearest.empty() ? "" : "; did you mean \"" + nearest + "\"?"));
+        }
+        rejectUnknownKeys(member, keyPath(path, key), asked, file);
+    }
+}
+}  // namespace
+
+void rejectUnknownKeys(const json& document, const AskedKeys& asked, const std::string& file) {
+    rejectUnknownKeys(document, "", asked, file);
 }

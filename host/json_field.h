@@ -8,6 +8,8 @@
 #include <array>
 #include <cstddef>
 #include <initializer_list>
+#include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,16 +23,25 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The keys a reading asked for, by the path of the object asked: what it knows, so that a key
+// it never asked for can be named as a mistake.
+using AskedKeys = std::map<std::string, std::set<std::string>>;
+
 class Field {
 public:
-    Field(const nlohmann::json& value, std::string path, const std::string& file)
-        : value(value), path(std::move(path)), file(file) {}
+    // Keys asked of this field and of every field taken from it are noted in `asked`, if given.
+    Field(const nlohmann::json& value, std::string path, const std::string& file,
+          AskedKeys* asked = nullptr)
+        : value(value), path(std::move(path)), file(file), asked(asked) {}
 
     [[noreturn]] void fail(const std::string& expected) const;
 
     const nlohmann::json& get() const { return value; }
     const std::string& name() const { return path; }
-    bool has(const char* key) const { return value.is_object() && value.contains(key); }
+    bool has(const char* key) const {
+        note(key);
+        return value.is_object() && value.contains(key);
+    }
 
     Field operator[](const char* key) const;
     // An int, not a size_t, so that a literal 0 picks this one and not the key.
@@ -61,10 +72,20 @@ public:
     Vector vector(const Vector& fallback) const;
 
 private:
+    void note(const char* key) const {
+        if (asked != nullptr) (*asked)[path].insert(key);
+    }
+
     const nlohmann::json& value;
     std::string path;
     const std::string& file;
+    AskedKeys* asked;
 };
+
+// Throws a FieldError for the first key of the document that its reading never asked for,
+// naming the known key nearest to it where one is close ("radus": did you mean "radius"?).
+void rejectUnknownKeys(const nlohmann::json& document, const AskedKeys& asked,
+                       const std::string& file);
 
 // One channel as [time, value] keys, time in seconds.
 EnvelopeChannel channelKeys(const Field& field);

@@ -1,6 +1,8 @@
 #include "host/loader.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "host/stand_in_host.h"
 
@@ -25,8 +27,17 @@ void checkWord(const std::string& file, const char* what, std::uint32_t found,
 }  // namespace
 
 std::string modulePath(const std::string& nameOrPath) {
-    const bool bareName = nameOrPath.find_first_of("/\\.") == std::string::npos;
-    return bareName ? executableDirectory() + nameOrPath + ".p" : nameOrPath;
+    const bool inFolder = nameOrPath.find_first_of("/\\") != std::string::npos;
+    if (inFolder) return nameOrPath;
+    if (nameOrPath.find('.') == std::string::npos) return executableDirectory() + nameOrPath + ".p";
+    // A module's file name ("VelaLight.p") is found beside the host as its name is, unless the
+    // current folder holds that file.
+    const bool moduleFile = nameOrPath.size() > 2 && nameOrPath.ends_with(".p");
+    std::error_code ignored;
+    if (moduleFile && !std::filesystem::exists(nameOrPath, ignored)) {
+        return executableDirectory() + nameOrPath;
+    }
+    return nameOrPath;
 }
 
 Module::Module(const std::string& nameOrPath) : file(modulePath(nameOrPath)) {

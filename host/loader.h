@@ -48,6 +48,8 @@ private:
     std::vector<ServerEntry> list;
 };
 
+// A bare name ("VelaLight") or a module's file name ("VelaLight.p") is the module beside the
+// host; a path is taken as it stands.
 std::string modulePath(const std::string& nameOrPath);
 
 // Room for any handler's callback table, zero-filled as the host hands it to activation.

@@ -356,6 +356,18 @@ void carryValue(PanelControl& c, ControlValue& value, bool toModule) {
 }
 }  // namespace
 
+void holdToRange(PanelControl& c) {
+    const bool ranged = c.kind == ControlKind::percent || c.kind == ControlKind::miniSlider ||
+                        c.kind == ControlKind::slider;
+    if (!ranged) return;
+    const int lo = c.desc.range.minimum, hi = c.desc.range.maximum;
+    if (c.valueKind == ControlValueKind::floating) {
+        c.floating = c.floating >= lo ? std::min<double>(c.floating, hi) : lo;
+    } else {
+        c.integer = std::clamp<std::intptr_t>(c.integer, lo, hi);
+    }
+}
+
 bool PanelServices::valueFits(const PanelControl& c, const ControlValue& value, int tag,
                               bool toModule, const std::string& where) {
     const int wanted = tag == controlValue ? valueTypeOf(c.valueKind) : valueInt;

@@ -2,9 +2,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <stdexcept>
 
 #include "host/effect.h"
+#include "host/output_file.h"
 #include "host/picture.h"
 #include "host/scene.h"
 #include "host/scene_services.h"
@@ -63,6 +66,13 @@ std::string parsePanelRequest(const std::vector<std::string>& args, PanelRequest
         }
     }
     if (positional.size() < 3) return "expects MODULE SERVER SCRIPT";
+    if (!request.picture.empty()) {
+        if (std::string fault = pictureNameFault("-o", request.picture); !fault.empty()) return fault;
+    }
+    for (const auto& titled : request.titledPictures) {
+        std::string fault = pictureNameFault("--picture", titled.second);
+        if (!fault.empty()) return fault;
+    }
     request.module = positional[0];
     request.server = positional[1];
     request.script = positional[2];
@@ -110,6 +120,32 @@ const InterfaceClass& interfaceFor(const Module& module, const PanelRequest& req
         (served.empty() ? ", not by " + request.interfaceClass : ": pick one with --class"));
 }
 
+// The handler of the interface's server, activated at the version given. Where it refuses
+// that version, the message names the versions it takes, as far as a host would offer them.
+std::unique_ptr<Effect> effectFor(const Module& module, const InterfaceClass& chosen,
+                                  const std::string& server, int version) {
+    try {
+        return std::make_unique<Effect>(module, chosen.effect, server, version, server);
+    } catch (const EffectError& refused) {
+        const char* handlerClass = handlerClassOf(chosen.effect);
+        if (module.find(handlerClass, server) == nullptr) throw;
+        std::string taken;
+        for (int offered = 1; offered <= 8; ++offered) {
+            HandlerTable table{};
+            std::memset(&table, 0, sizeof table);
+            if (offered == version || module.activate(handlerClass, server, offered,
+                                                      StandInHost::globalFunc(),
+                                                      &table) != activateOK) {
+                continue;
+            }
+            taken += (taken.empty() ? "" : ", ") + std::string("--version ") +
+                     std::to_string(offered);
+        }
+        if (taken.empty()) throw;
+        throw EffectError(std::string(refused.what()) + "; try " + taken);
+    }
+}
+
 // Text blocks are kept in .txt files, binary ones in any other, unless --mode says.
 StreamMode modeOf(const PanelRequest& request, const std::string& file) {
     if (request.mode) return *request.mode;
@@ -135,6 +171,13 @@ int runPanelSession(const PanelRequest& request, const PanelInspector& inspect) 
     PanelScript script = PanelScript::fromFile(request.script);
     std::optional<Scene> scene;
     if (!request.scene.empty()) scene = loadScene(request.scene);
+    const std::vector<std::string> read = {request.script, request.scene, request.settings};
+    if (!request.picture.empty()) checkOutput(request.picture, read, "picture");
+    for (const auto& titled : request.titledPictures) checkOutput(titled.second, read, "picture");
+    // Saving over the block it loaded is what a user does to keep a change.
+    if (!request.save.empty()) {
+        checkOutput(request.save, {request.script, request.scene}, "settings file");
+    }
 
     StandInHost host;
     host.messages.echoTo(stdout);
@@ -150,9 +193,17 @@ int runPanelSession(const PanelRequest& request, const PanelInspector& inspect) 
     std::vector<std::string> faults;
     {
         offerNewestVersion(module, chosen.effect, request.server);
-        Effect effect(module, chosen.effect, request.server, version, request.server);
+        const std::unique_ptr<Effect> made = effectFor(module, chosen, request.server, version);
+        Effect& effect = *made;
         if (!request.settings.empty()) {
-            effect.load(request.settings, modeOf(request, request.settings));
+            // What the envelope loader refused is an error below, with the rest of its faults.
+            const std::size_t envelopeErrors = host.envelopes.errors().size();
+            const std::vector<std::string> warnings =
+                effect.load(request.settings, modeOf(request, request.settings));
+            const std::size_t refused = host.envelopes.errors().size() - envelopeErrors;
+            for (std::size_t i = 0; i + refused < warnings.size(); ++i) {
+                std::fprintf(stderr, "vela-host: warning: %s\n", warnings[i].c_str());
+            }
         }
         const int answer = module.activate(chosen.interfaceName, request.server, version,
                                            StandInHost::globalFunc(), effect.instance());
@@ -192,5 +243,5 @@ int runPanelSession(const PanelRequest& request, const PanelInspector& inspect) 
     for (const std::string& fault : faults) {
         std::fprintf(stderr, "vela-host: error: %s\n", fault.c_str());
     }
-    return faults.empty() ? 0 : 1;
+    return faults.empty() && !host.messages.hasErrors() ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host/finite.h"
 #include "host/panels.h"
 
 namespace {
@@ -82,7 +83,7 @@ public:
         picture.line(left, middle - 1, length, true, tone(colours::shadow, ghosted));
         picture.line(left, middle, length, true, tone(colours::light, ghosted));
         const double lo = control.desc.range.minimum, hi = control.desc.range.maximum;
-        const double at = hi > lo ? std::clamp((value - lo) / (hi - lo), 0.0, 1.0) : 0.0;
+        const double at = hi > lo ? clampedToUnit((value - lo) / (hi - lo)) : 0.0;
         const int knob = left + static_cast<int>(at * (length - 6));
         face({knob, hot.y + 1, 6, hot.height - 2}, "", false);
     }

@@ -698,6 +698,7 @@ bool PanelServices::setByUser(PanelRecord& panel, PanelControl& control, const S
             break;
         }
     }
+    holdToRange(control);
     if (panel.isOpen) paintControlShape(canvas(panel), control);
     callEventCallback(control);
     return true;

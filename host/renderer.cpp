@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "host/filter_passes.h"
+#include "host/finite.h"
 #include "host/sample_fields.h"
 
 namespace {
@@ -25,8 +26,7 @@ Vector vectorOf(const double v[3]) {
 }
 
 std::uint8_t toByte(double v) {
-    const double clamped = v < 0 ? 0 : v > 1 ? 1 : v;  // NaN goes to 0 as well
-    return static_cast<std::uint8_t>(clamped * 255 + 0.5);
+    return static_cast<std::uint8_t>(clampedToUnit(v) * 255 + 0.5);
 }
 
 // Snell's law at a surface whose normal n faces the incoming unit direction d; a total internal
@@ -208,7 +208,10 @@ std::unique_ptr<Effect> Renderer::makeEffect(const EffectUse& use, EffectClass k
     }
     if (!use.settingsFile.empty()) {
         try {
-            effect->load(scene_.pathOf(use.settingsFile), use.settingsMode, use.envelopes);
+            for (std::string& warning :
+                 effect->load(scene_.pathOf(use.settingsFile), use.settingsMode, use.envelopes)) {
+                log_.warnings.push_back(std::move(warning));
+            }
         } catch (const std::runtime_error& failure) {
             throw EffectError(effect->label() + ": " + failure.what());
         }
@@ -250,6 +253,7 @@ FrameBuffers Renderer::renderFrame(int frame) {
             buffers.depth[buffers.index(x, y)] = static_cast<float>(hit->distance);
             buffers.special[buffers.index(x, y)] = surfaceOf(hit->object).special;
         }
+        if (rowReport) rowReport(y + 1);
     }
 
     const FilterPassOptions options{scene_.strictBuffers};
@@ -407,7 +411,19 @@ void Renderer::runShaders(int surface, ShadingSample& sample) {
         const ShadingSample before = sample;
         use.effect->evaluate(&sample);
         checkChanges(use, before, sample);
+        checkFinite(use, sample);
     }
+}
+
+// A value that is not a finite number has no colour to give; the byte conversion takes it as
+// 0 or 1, and the user is told once which effect left it.
+void Renderer::checkFinite(ShaderUse& use, const ShadingSample& after) {
+    if (use.reportedNonFinite) return;
+    const char* field = nonFiniteOutput(after);
+    if (field == nullptr) return;
+    use.reportedNonFinite = true;
+    log_.warnings.push_back(use.effect->label() + " left a " + field +
+                            " that is not a finite number (NaN or infinite) in the sample");
 }
 
 void Renderer::checkChanges(ShaderUse& use, const ShadingSample& before,

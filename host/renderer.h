@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +55,9 @@ struct RenderLog {
     std::vector<std::string> errors;
     // Effects whose activation left them nothing to call.
     std::vector<std::string> notes;
+    // What the user should know but the render survives: a settings file the effect's load
+    // did not read as it stands, an effect that wrote a value that is not a finite number.
+    std::vector<std::string> warnings;
     std::uint64_t rays = 0;  // every ray followed: camera, traced, cast and shadow rays
     // The shaders' trace calls in the order made, once keepTraceLog has been asked for.
     std::vector<TraceCall> traces;
@@ -84,6 +88,8 @@ public:
     void keepTraceLog() { keepingTraces = true; }
     // From now on the log keeps every surface the shade function shades.
     void keepShadeLog() { keepingShades = true; }
+    // Called after each row of a frame's pixels with the rows done so far.
+    void reportRows(std::function<void(int rowsDone)> report) { rowReport = std::move(report); }
 
     const Scene& scene() const { return scene_; }
     const RenderLog& log() const { return log_; }
@@ -95,6 +101,7 @@ private:
         std::unique_ptr<Effect> effect;
         int flags = 0;
         std::uint32_t reported = 0;  // fields already reported as unannounced changes
+        bool reportedNonFinite = false;
     };
     struct Context {
         int pixelX = 0, pixelY = 0;
@@ -129,6 +136,7 @@ private:
     void fillSample(const Hit& hit, const Ray& ray, ShadingSample& sample) const;
     void runShaders(int surface, ShadingSample& sample);
     void checkChanges(ShaderUse& use, const ShadingSample& before, const ShadingSample& after);
+    void checkFinite(ShaderUse& use, const ShadingSample& after);
     Vector shadeHit(const Hit& hit, const Ray& ray);
     Vector hostShading(const ShadingSample& sample, const Ray& ray);
     // A ray's colour: the hit shaded with its surface's shaders and the host's shading, or the
@@ -178,5 +186,6 @@ private:
     double time = 0;
     bool keepingTraces = false;
     bool keepingShades = false;
+    std::function<void(int)> rowReport;
     RenderLog log_;
 };

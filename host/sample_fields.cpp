@@ -1,5 +1,6 @@
 #include "host/sample_fields.h"
 
+#include <cmath>
 #include <cstring>
 #include <iterator>
 
@@ -46,6 +47,19 @@ bool fieldChanged(const ShadingSample& before, const ShadingSample& after,
     const auto* a = reinterpret_cast<const unsigned char*>(&before) + field.offset;
     const auto* b = reinterpret_cast<const unsigned char*>(&after) + field.offset;
     return std::memcmp(a, b, field.size) != 0;
+}
+
+const char* nonFiniteOutput(const ShadingSample& sample) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&sample);
+    for (const SampleField& field : fields) {
+        if (field.flag == neverAnnounced) continue;  // every field a shader writes is doubles
+        for (std::size_t at = 0; at < field.size; at += sizeof(double)) {
+            double value;
+            std::memcpy(&value, bytes + field.offset + at, sizeof value);
+            if (!std::isfinite(value)) return field.name;
+        }
+    }
+    return nullptr;
 }
 
 bool shadeChanged(const ShadingSample& before, const ShadingSample& after) {

@@ -49,6 +49,10 @@ void forEachUnannouncedChange(const ShadingSample& before, const ShadingSample& 
     if (shadeChanged(before, after)) report(fields.size());
 }
 
+// The first field a shader may write (one its flags can announce) that holds a value that is not a
+// finite number, by name ("colour"); null when all are finite.
+const char* nonFiniteOutput(const ShadingSample& sample);
+
 // What the host says of such a change: "the colour without announcing it in its flags", "the
 // shade function".
 std::string unannouncedChangeText(std::size_t index);

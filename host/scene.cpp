@@ -268,7 +268,8 @@ namespace {
 Scene readScene(const json& document, const std::string& file) {
     Scene scene;
     scene.file = file;
-    const Field root(document, "", scene.file);
+    AskedKeys asked;
+    const Field root(document, "", scene.file, &asked);
     root.object();
 
     const Field frame = root["frame"];
@@ -339,6 +340,8 @@ Scene readScene(const json& document, const std::string& file) {
 
     scene.pixelFilters = effectList(root["pixelFilters"], pixelFilterVersion, scene.modules);
     scene.imageFilters = effectList(root["imageFilters"], imageFilterVersion, scene.modules);
+    // A key misspelt would otherwise leave its effect silently out of the render.
+    rejectUnknownKeys(document, asked, file);
     return scene;
 }
 }  // namespace

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "host/output_file.h"
+
 namespace {
 std::string readFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -15,10 +17,7 @@ std::string readFile(const std::string& path) {
 }
 
 void writeFile(const std::string& path, const char* bytes, std::size_t count) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(bytes, static_cast<std::streamsize>(count));
-    file.close();
-    if (!file) throw std::runtime_error("cannot write the settings file " + path);
+    writeWholeFile(path, bytes, count, "settings file");
 }
 
 // A module's read may pass any count: only what it asked for is touched.

@@ -61,8 +61,9 @@ public:
     const LoadStream* record();
     // Whether a read asked for more than was left.
     bool overran() const { return overrun; }
-    // Bytes delivered from the block so far.
+    // Bytes delivered from the block so far, of size().
     std::size_t position() const { return next; }
+    std::size_t size() const { return block.size(); }
 
 private:
     static int read(void* data, void* buffer, int count);
@@ -103,8 +104,9 @@ public:
     // does: 0 for an empty line. Past the last line it delivers count zero bytes and answers 0.
     const LoadStream* record();
     bool overran() const { return overrun; }
-    // Lines delivered so far.
+    // Lines delivered so far, of size().
     std::size_t position() const { return next; }
+    std::size_t size() const { return block.size(); }
 
 private:
     static int read(void* data, void* buffer, int count);

@@ -24,7 +24,7 @@ HostControl* addField(EffectPanel& panel, const char* kind, ControlDesc desc, co
 }
 
 std::uint16_t wordValue(HostControl* control, std::uint16_t otherwise) {
-    return static_cast<std::uint16_t>(intValue(control, otherwise));
+    return wholeSetting<std::uint16_t>(control, otherwise);
 }
 
 int facadePanel(GlobalFunc*, PanelFuncs* panels, MessageFuncs*, void* instance) {
@@ -49,7 +49,7 @@ int facadePanel(GlobalFunc*, PanelFuncs* panels, MessageFuncs*, void* instance) 
     facade.channel = wordValue(channel, facade.channel);
     facade.rotation = wordValue(rotation, facade.rotation);
     // No clamp: a size of 0 is kept, and the image is then laid on the card unscaled.
-    facade.size = static_cast<float>(floatValue(size, facade.size));
+    facade.size = floatSetting(size, facade.size);
     // The image loaded goes now; the one named loads at the next init.
     facade.image.setImageName(textValue(file, facade.image.imageName()));
     facade.comment = textValue(comment, facade.comment);

@@ -177,7 +177,7 @@ unsigned char toggleValue(HostControl* control, unsigned char otherwise) {
     return intValue(control, otherwise) != 0 ? 1 : 0;
 }
 float fieldValue(HostControl* control, float otherwise) {
-    return static_cast<float>(floatValue(control, otherwise));
+    return floatSetting(control, otherwise);
 }
 
 void readNoise(const NoiseControls& n, NoiseGroup& noise, EnvelopeRef& envelope) {

@@ -131,10 +131,10 @@ HostControl* addFloat(EffectPanel& panel, const char* label, float value) {
 }
 
 float floatFrom(HostControl* field, float otherwise) {
-    return static_cast<float>(floatValue(field, otherwise));
+    return floatSetting(field, otherwise);
 }
 short shortFrom(HostControl* control, short otherwise) {
-    return static_cast<short>(intValue(control, otherwise));
+    return wholeSetting<short>(control, otherwise);
 }
 
 int mistPanel(GlobalFunc*, PanelFuncs* panels, MessageFuncs*, void* instance) {

@@ -94,6 +94,10 @@ double floatValue(HostControl* control, double otherwise) {
     return floatRecord.floatValue.value;
 }
 
+float floatSetting(HostControl* control, float otherwise) {
+    return toFloatRange(floatValue(control, otherwise));
+}
+
 void setIntTripleValue(HostControl* control, const int values[3]) {
     if (control == nullptr) return;
     std::copy(values, values + 3, tripleRecord.intTriple.value);

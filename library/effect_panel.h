@@ -12,6 +12,7 @@
 #include "library/color.h"
 #include "library/envelope_ref.h"
 #include "library/panel_services.h"
+#include "library/small_math.h"
 #include "library/text.h"
 
 struct PreviewSwatch;
@@ -39,6 +40,13 @@ void setIntValue(HostControl* control, std::intptr_t value);
 std::intptr_t intValue(HostControl* control, std::intptr_t otherwise);
 void setFloatValue(HostControl* control, double value);
 double floatValue(HostControl* control, double otherwise);
+// A field read into a narrower setting, held to the setting's range as the block reading holds
+// it: a float setting never becomes infinite, a 16-bit count never wraps.
+float floatSetting(HostControl* control, float otherwise);
+template <class Whole>
+Whole wholeSetting(HostControl* control, Whole otherwise) {
+    return heldToRange<Whole>(intValue(control, otherwise));
+}
 void setIntTripleValue(HostControl* control, const int values[3]);
 // values are left as they were for a null control.
 void intTripleValue(HostControl* control, int values[3]);

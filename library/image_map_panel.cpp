@@ -86,11 +86,11 @@ void vectorValue(HostControl* control, float (&triple)[3]) {
     ControlValue value{};
     value.doubleTriple = {valueDoubleTriple, 0, {triple[0], triple[1], triple[2]}};
     control->get(control, controlValue, &value);
-    for (int i = 0; i < 3; ++i) triple[i] = static_cast<float>(value.doubleTriple.value[i]);
+    for (int i = 0; i < 3; ++i) triple[i] = toFloatRange(value.doubleTriple.value[i]);
 }
 
 std::uint16_t flagValue(HostControl* control, std::uint16_t otherwise) {
-    return static_cast<std::uint16_t>(intValue(control, otherwise));
+    return wholeSetting<std::uint16_t>(control, otherwise);
 }
 
 int hotWidthOf(HostControl* control) {
@@ -211,8 +211,8 @@ void ImageMap::editPanel(PanelFuncs* panels) {
         vectorValue(row.field, this->*row.triple);
         this->*row.flag = flagValue(row.flagControl, this->*row.flag);
     }
-    widthWrap = static_cast<float>(floatValue(widthWrapField, widthWrap));
-    heightWrap = static_cast<float>(floatValue(heightWrapField, heightWrap));
+    widthWrap = floatSetting(widthWrapField, widthWrap);
+    heightWrap = floatSetting(heightWrapField, heightWrap);
 }
 
 void onTextureTypeChanged(HostControl* popup, void*) noexcept {

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "library/small_math.h"
+
 // ---- Records ----------------------------------------------------------------------------------
 
 int readRecord(const LoadStream* in, void* buffer, int count) {
@@ -254,13 +256,6 @@ double decimalValue(std::string_view digits) {
         return underflow ? DBL_MIN : DBL_MAX;
     }
     return value;
-}
-
-float toFloatRange(double value) {
-    if (value > FLT_MAX) return FLT_MAX;
-    if (value < -FLT_MAX) return -FLT_MAX;
-    if (value != 0 && std::fabs(value) < FLT_MIN) return std::copysign(FLT_MIN, value);
-    return static_cast<float>(value);
 }
 }  // namespace
 

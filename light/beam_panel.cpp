@@ -50,7 +50,7 @@ struct FogRows {
 
     // After OK. The colour comes back in byte scale, the scale it was shown in.
     void readBack(BeamSettings& beam) const {
-        beam.density = static_cast<float>(floatValue(densityField, beam.density));
+        beam.density = floatSetting(densityField, beam.density);
         beam.densityEnvelope.takeFromButton(densityButton);
         beam.fogColour = colourValue(colourField, beam.fogColour);
         beam.colourEnvelope.takeFromButton(colourButton);

@@ -101,16 +101,16 @@ int glarePanel(GlobalFunc*, PanelFuncs* panels, MessageFuncs*, void* instance) {
     }
 
     if (!panel.open()) return activateOK;
-    glare.quality = static_cast<std::uint16_t>(intValue(quality, glare.quality));
-    glare.spreadSetting = static_cast<float>(floatValue(spreadRow.field, glare.spreadSetting));
+    glare.quality = wholeSetting<std::uint16_t>(quality, glare.quality);
+    glare.spreadSetting = floatSetting(spreadRow.field, glare.spreadSetting);
     glare.spreadEnvelope.takeFromButton(spreadRow.button);
-    glare.overlayOnly = static_cast<std::uint16_t>(intValue(overlayOnly, glare.overlayOnly));
+    glare.overlayOnly = wholeSetting<std::uint16_t>(overlayOnly, glare.overlayOnly);
     glare.specifiedSurfaces =
-        static_cast<std::uint16_t>(intValue(specifiedSurfaces, glare.specifiedSurfaces));
-    glare.streaks = static_cast<std::uint16_t>(intValue(streaks, glare.streaks));
-    glare.scale = static_cast<float>(floatValue(scaleRow.field, glare.scale));
+        wholeSetting<std::uint16_t>(specifiedSurfaces, glare.specifiedSurfaces);
+    glare.streaks = wholeSetting<std::uint16_t>(streaks, glare.streaks);
+    glare.scale = floatSetting(scaleRow.field, glare.scale);
     glare.scaleEnvelope.takeFromButton(scaleRow.button);
-    glare.contrast = static_cast<float>(floatValue(contrastRow.field, glare.contrast));
+    glare.contrast = floatSetting(contrastRow.field, glare.contrast);
     glare.contrastEnvelope.takeFromButton(contrastRow.button);
     glare.raysImage.setImageName(textValue(image, glare.raysImage.imageName()));
     glare.comment = textValue(comment, glare.comment);

@@ -99,7 +99,7 @@ void GlowShader::readPanel(PanelFuncs* panels, PanelId panel) {
     HostControl* controls[readCount] = {panels->nextControl(panel, nullptr)};
     controlsAfter(controls[0], controls + 1, readCount - 1);
 
-    brightness = static_cast<float>(floatValue(controls[brightnessField], brightness));
+    brightness = floatSetting(controls[brightnessField], brightness);
     brightnessEnvelope.takeFromButton(controls[brightnessButton]);
     int rgb[3] = {glowColour[0], glowColour[1], glowColour[2]};
     intTripleValue(controls[colourField], rgb);

@@ -134,19 +134,19 @@ int illuminationPanel(GlobalFunc*, PanelFuncs* panels, MessageFuncs*, void* inst
 
     if (!panel.open()) return activateOK;
     illumination.brightness =
-        static_cast<float>(floatValue(brightnessField, illumination.brightness));
+        floatSetting(brightnessField, illumination.brightness);
     illumination.brightnessEnvelope.takeFromButton(brightnessButton);
-    illumination.falloff = static_cast<std::uint16_t>(intValue(falloff, illumination.falloff));
+    illumination.falloff = wholeSetting<std::uint16_t>(falloff, illumination.falloff);
     illumination.linearEnvelope.takeFromButton(linearSwitch);
     illumination.linearStart =
-        static_cast<float>(floatValue(linearStart, illumination.linearStart));
-    illumination.linearEnd = static_cast<float>(floatValue(linearEnd, illumination.linearEnd));
+        floatSetting(linearStart, illumination.linearStart);
+    illumination.linearEnd = floatSetting(linearEnd, illumination.linearEnd);
     illumination.customEnvelope.takeFromButton(customSwitch);
     illumination.customStart =
-        static_cast<float>(floatValue(customStart, illumination.customStart));
+        floatSetting(customStart, illumination.customStart);
     illumination.customMiddle =
-        static_cast<float>(floatValue(customMiddle, illumination.customMiddle));
-    illumination.customEnd = static_cast<float>(floatValue(customEnd, illumination.customEnd));
+        floatSetting(customMiddle, illumination.customMiddle);
+    illumination.customEnd = floatSetting(customEnd, illumination.customEnd);
     illumination.comment = textValue(comment, illumination.comment);
     return activateOK;
 }

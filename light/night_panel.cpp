@@ -52,9 +52,9 @@ int nightPanel(GlobalFunc*, PanelFuncs* panels, MessageFuncs*, void* instance) {
     panel.addHelpAndAbout("ref_night.html");
 
     if (!panel.open()) return activateOK;
-    night.multiplier = static_cast<float>(floatValue(multiplier.field, night.multiplier));
+    night.multiplier = floatSetting(multiplier.field, night.multiplier);
     multiplierWorking.takeInto(multiplier.button, night.multiplierEnvelope);
-    night.cutoff = static_cast<float>(floatValue(cutoff.field, night.cutoff));
+    night.cutoff = floatSetting(cutoff.field, night.cutoff);
     cutoffWorking.takeInto(cutoff.button, night.cutoffEnvelope);
     night.comment = textValue(comment, night.comment);
     return activateOK;

@@ -67,10 +67,10 @@ int translucencyPanel(GlobalFunc* globalFunc, PanelFuncs* panels, MessageFuncs*,
     envelope.ghostControls();
 
     if (!panel.open()) return activateOK;
-    translucency.translucency = static_cast<float>(floatValue(field, translucency.translucency));
+    translucency.translucency = floatSetting(field, translucency.translucency);
     translucency.translucencyEnvelope.takeFromButton(button);
     translucency.comment = textValue(comment, translucency.comment);
-    previewTransparency = static_cast<float>(floatValue(transparency, previewTransparency));
+    previewTransparency = floatSetting(transparency, previewTransparency);
     previewCheckers = static_cast<std::uint8_t>(intValue(checkers, previewCheckers));
     return activateOK;
 }
@@ -84,7 +84,7 @@ void TranslucencyShader::previewTime(PreviewSwatch*, void* preview, double time,
     if (preview == nullptr || panels == nullptr) return;
     TranslucencyShader& shader = Translucency::of(preview);
     HostControl* field = panels->nextControl(controlPanel(area), nullptr);
-    shader.translucency = static_cast<float>(floatValue(field, shader.translucency));
+    shader.translucency = floatSetting(field, shader.translucency);
     shader.currentTime = time;
     shader.currentTranslucency = shader.translucency * translucencyPercent;
 }

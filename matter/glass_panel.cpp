@@ -152,13 +152,13 @@ void translucencyEvent(HostControl* choice, void* /*data*/) noexcept {
 // ---- Reading the controls back -----------------------------------------------------------------
 
 void readCurve(HostControl* const* c, int middle, EdgeCurve& curve) {
-    curve.middle = static_cast<float>(floatValue(c[middle], curve.middle * 100.0) * 0.01);
-    curve.edge = static_cast<float>(floatValue(c[middle + 1], curve.edge * 100.0) * 0.01);
+    curve.middle = toFloatRange(floatValue(c[middle], curve.middle * 100.0) * 0.01);
+    curve.edge = toFloatRange(floatValue(c[middle + 1], curve.edge * 100.0) * 0.01);
     curve.shift = narrowedValue(c[middle + 2], curve.shift);
 }
 
 std::uint16_t countValue(HostControl* control, std::uint16_t otherwise) {
-    return static_cast<std::uint16_t>(intValue(control, otherwise));
+    return wholeSetting<std::uint16_t>(control, otherwise);
 }
 
 // Into the edited instance after OK, into the preview instance before every paint; the headings

@@ -69,11 +69,11 @@ void showButtonAndFields(bool live, HostControl* const* group, int fields) {
 }
 
 float narrowedValue(HostControl* control, float otherwise) {
-    return static_cast<float>(floatValue(control, otherwise));
+    return floatSetting(control, otherwise);
 }
 
 std::int16_t shortValue(HostControl* control, std::int16_t otherwise) {
-    return static_cast<std::int16_t>(intValue(control, otherwise));
+    return wholeSetting<std::int16_t>(control, otherwise);
 }
 
 void showBlurring(bool on, HostControl* spread, HostControl* spreadButton, HostControl* samples) {

@@ -48,7 +48,7 @@ void readBack(PanelFuncs* panels, PanelId panel, MetalShader& metal) {
     metal.blurring = shortValue(c[blurring], metal.blurring);
     metal.spread = narrowedValue(c[spread], metal.spread);
     metal.spreadEnvelope.takeFromButton(c[spreadButton]);
-    metal.samples = static_cast<std::uint16_t>(intValue(c[samples], metal.samples));
+    metal.samples = wholeSetting<std::uint16_t>(c[samples], metal.samples);
     metal.comment = textValue(c[comment], metal.comment);
 }
 

@@ -285,7 +285,7 @@ void keepPreviewSettings(HostControl* comment) {
     previewColour = Color(static_cast<float>(rgb[0]), static_cast<float>(rgb[1]),
                           static_cast<float>(rgb[2]), byteScale);
     previewGlossiness = static_cast<std::int16_t>(intValue(after[2], previewGlossiness) & 0xFFFF);
-    previewSampleSize = static_cast<float>(floatValue(after[3], previewSampleSize));
+    previewSampleSize = floatSetting(after[3], previewSampleSize);
     previewCheckers = static_cast<std::uint8_t>(intValue(after[4], previewCheckers) & 0xFF);
 }
 
@@ -361,7 +361,7 @@ private:
 };
 
 float floatFrom(HostControl* control, float value) {
-    return static_cast<float>(floatValue(control, value));
+    return floatSetting(control, value);
 }
 
 std::uint16_t choiceFrom(HostControl* control, std::uint16_t value) {

@@ -32,7 +32,7 @@ EffectPanel::EnvelopedField addEnvelopedFloat(EffectPanel& panel, const char* la
 }
 
 float readEnveloped(const EffectPanel::EnvelopedField& row, float value, EnvelopeRef& envelope) {
-    const float read = static_cast<float>(floatValue(row.field, value));
+    const float read = floatSetting(row.field, value);
     envelope.takeFromButton(row.button);
     return read;
 }

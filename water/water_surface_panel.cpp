@@ -34,7 +34,7 @@ int waterSurfacePanel(GlobalFunc*, PanelFuncs* panels, MessageFuncs*, void* inst
 
     if (!panel.open()) return activateOK;
     water.stainUnderneath = intValue(stain, water.stainUnderneath) != 0 ? 1 : 0;
-    water.indexOfRefraction = static_cast<float>(floatValue(indexField, water.indexOfRefraction));
+    water.indexOfRefraction = floatSetting(indexField, water.indexOfRefraction);
     water.indexEnvelope.takeFromButton(indexButton);
     water.surface = intValue(side, water.surface) != 0 ? lookingOutOfWater : lookingIntoWater;
     water.comment = textValue(comment, water.comment);

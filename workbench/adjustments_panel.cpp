@@ -88,10 +88,10 @@ void readField(HostControl* control, const Field& field, AdjustmentValues& value
             values.*field.amount = static_cast<float>(intValue(control, 0));
             break;
         case FieldKind::slider:
-            values.*field.level = static_cast<std::int16_t>(intValue(control, 0));
+            values.*field.level = wholeSetting<std::int16_t>(control, 0);
             break;
         case FieldKind::floating:
-            values.*field.amount = static_cast<float>(floatValue(control, 0));
+            values.*field.amount = floatSetting(control, 0);
             break;
     }
 }

@@ -22,9 +22,9 @@ int bumpCapturePanel(GlobalFunc*, PanelFuncs* panels, MessageFuncs*, void* insta
     panel.addHelpAndAbout("ref_bumpcapture.html");
 
     if (!panel.open()) return activateOK;
-    bumpCapture.modifyRGB = static_cast<std::int16_t>(intValue(modifyRGB, bumpCapture.modifyRGB));
+    bumpCapture.modifyRGB = wholeSetting<std::int16_t>(modifyRGB, bumpCapture.modifyRGB);
     bumpCapture.modifyAlpha =
-        static_cast<std::int16_t>(intValue(modifyAlpha, bumpCapture.modifyAlpha));
+        wholeSetting<std::int16_t>(modifyAlpha, bumpCapture.modifyAlpha);
     bumpCapture.comment = textValue(comment, bumpCapture.comment);
     return activateOK;
 }

@@ -31,9 +31,9 @@ int distortionPanel(GlobalFunc*, PanelFuncs* panels, MessageFuncs*, void* instan
     panel.addHelpAndAbout("ref_distort.html");
 
     if (!panel.open()) return activateOK;
-    distortion.amount = static_cast<float>(floatValue(amount, distortion.amount));
+    distortion.amount = floatSetting(amount, distortion.amount);
     distortion.amountEnvelope.takeFromButton(button);
-    distortion.type = static_cast<short>(intValue(type, distortion.type));
+    distortion.type = wholeSetting<short>(type, distortion.type);
     distortion.comment = textValue(comment, distortion.comment);
     return activateOK;
 }

@@ -9,13 +9,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "host/effect.h"
 #include "host/streams.h"
 #include "library/settings_io.h"
 #include "tests/host/render_test_log.h"
@@ -541,6 +545,79 @@ TEST(Renderer, PixelFiltersThenImageFiltersEachTakeThePreviousOutput) {
                                                "cleanup 1", "destroy 2", "destroy 1"}));
 }
 
+TEST(Renderer, AValueThatIsNotAFiniteNumberTakesADefinedByteAndIsWarnedOfOncePerShader) {
+    TestModule test;
+    json scene = smallScene(2);
+    scene["surfaces"] = {{{"name", "Wall"},
+                          {"luminosity", 1},
+                          {"diffuse", 0},
+                          {"shaders",
+                           {testShader(1, shaderColor, actionWrite,
+                                       {offsetof(ShadingSample, color), NAN,
+                                        offsetof(ShadingSample, color) + 8, INFINITY,
+                                        offsetof(ShadingSample, color) + 16, 0.5f})}}}};
+    add(scene, card("Wall", "Wall", {0, 0, 3}, 10));
+    const Rendered rendered = render(scene);
+    // Infinity times a diffuse of 0 makes a NaN of the green as well.
+    EXPECT_EQ(rgba(rendered.frame, 0, 0), (std::vector<int>{0, 0, 128, 255}));
+    EXPECT_EQ(rgba(rendered.frame, 1, 1), (std::vector<int>{0, 0, 128, 255}));
+    // The test block is shorter than the whole one: that warning is the other.
+    EXPECT_THAT(rendered.log.warnings,
+                ::testing::Contains(HasSubstr("not a finite number")).Times(1));
+    EXPECT_THAT(rendered.log.warnings,
+                ::testing::Contains(HasSubstr("RenderTest_Shader left a colour")));
+}
+
+TEST(Renderer, ASettingsFileTheLoadDoesNotReadAsItStandsIsWarnedOfNamingTheEffectAndFile) {
+    TestModule test;
+    // The whole block as the effect saves it, then the same cut short, emptied, grown and read
+    // in the other mode.
+    std::string whole;
+    {
+        Effect saver(test.module, EffectClass::shader, "RenderTest_Shader", 2, "saver");
+        const std::string path = temporaryPath("whole.blk");
+        saver.save(path, streamBinary);
+        std::ifstream file(path, std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* mode;
+        std::string warning;  // empty: none
+    };
+    const std::string size = std::to_string(whole.size());
+    const Case cases[] = {
+        {"whole", whole, "binary", ""},
+        {"cut short", whole.substr(0, 20), "binary", "the block ended before the effect's load"},
+        {"empty", "", "binary", "the block ended before the effect's load"},
+        {"grown", whole + std::string(64, '\0'), "binary",
+         "the effect's load read " + size + " of its " + std::to_string(whole.size() + 64) +
+             " bytes"},
+        {"the other mode", whole, "text", "the block ended before the effect's load"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = temporaryPath("block.blk");
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        json scene = smallScene(1);
+        scene["surfaces"] = {{{"name", "S"},
+                              {"shaders",
+                               {{{"module", testModule},
+                                 {"server", "RenderTest_Shader"},
+                                 {"settings", path},
+                                 {"settingsMode", c.mode}}}}}};
+        const Rendered rendered = render(scene);
+        if (c.warning.empty()) {
+            EXPECT_THAT(rendered.log.warnings, ::testing::IsEmpty());
+            continue;
+        }
+        ASSERT_EQ(rendered.log.warnings.size(), 1u);
+        EXPECT_THAT(rendered.log.warnings[0], HasSubstr("RenderTest_Shader: " + path + ": "));
+        EXPECT_THAT(rendered.log.warnings[0], HasSubstr(c.warning));
+    }
+}
+
 TEST(Renderer, TheScenesStrictModeHandsFiltersOnlyTheBuffersTheirFlagsAsk) {
     struct Case {
         const char* what;
@@ -848,6 +925,20 @@ TEST(Scene, ABadSceneNamesTheFieldAndWhatWasExpected) {
              "items": [)" +
              std::string(camera) + "]}",
          "bad.json: surfaces[0].shaders[0].module: expected one of the scene's modules"},
+        // A key misspelt would leave its effect or value silently out.
+        {R"({"frame": {"width": 4, "height": 4}, "surfaces": [{"name": "S", "color": [1, 0, 0]}],
+             "items": [)" + std::string(camera) + "]}",
+         "bad.json: surfaces[0].color: unknown key; did you mean \"colour\"?"},
+        {R"({"frame": {"width": 4, "height": 4}, "imageFilter": [], "items": [)" +
+             std::string(camera) + "]}",
+         "bad.json: imageFilter: unknown key; did you mean \"imageFilters\"?"},
+        {R"({"frame": {"width": 4, "height": 4}, "surfaces": [{"name": "S"}], "items": [)" +
+             std::string(camera) +
+             R"(, {"type": "object", "name": "B", "surface": "S", "radus": 2}]})",
+         "bad.json: items[1].radus: unknown key; did you mean \"radius\"?"},
+        {R"({"frame": {"width": 4, "height": 4, "fps": 24, "speed": 2}, "items": [)" +
+             std::string(camera) + "]}",
+         "bad.json: frame.speed: unknown key"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

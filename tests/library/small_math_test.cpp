@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <climits>
+#include <cstdint>
 #include <limits>
 
 namespace {
@@ -65,3 +67,15 @@ TEST(SmallMath, ClampsSendUnorderedValuesToTheLowEnd) {
 }
 
 }  // namespace
+
+TEST(SmallMath, NarrowedSettingsAreHeldToTheirRange) {
+    EXPECT_EQ(heldToRange<std::uint16_t>(70000), 65535);
+    EXPECT_EQ(heldToRange<std::uint16_t>(-5), 0);
+    EXPECT_EQ(heldToRange<std::int16_t>(std::intptr_t{40000}), 32767);
+    EXPECT_EQ(heldToRange<std::int16_t>(-40000), -32768);
+    EXPECT_EQ(heldToRange<std::int16_t>(-12), -12);
+    EXPECT_EQ(toFloatRange(1e308), FLT_MAX);
+    EXPECT_EQ(toFloatRange(-1e308), -FLT_MAX);
+    EXPECT_EQ(toFloatRange(1e-300), FLT_MIN);
+    EXPECT_EQ(toFloatRange(0.5), 0.5f);
+}

@@ -86,6 +86,24 @@ TEST_F(NightPanelTest, OkReadsBackInCreationOrderAndCancelLeavesTheBlockAsItWas)
     }
 }
 
+TEST_F(NightPanelTest, AValueBeyondTheFloatRangeIsHeldToItAndReadsBack) {
+    void* night = instanceWithMultiplierEnvelope();
+    EXPECT_EQ(openPanel(night, {set("Multiplier:", 1e308), set("Cutoff:", -1e300), PanelStep::ok()}),
+              activateOK);
+    const std::vector<std::string> kept = saved(night);
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(kept[0].find("inf"), std::string::npos) << kept[0];
+    // Loaded again, both values come back as they were saved, not as the defaults.
+    void* again = create();
+    load(again, kept);
+    EXPECT_EQ(saved(again), kept);
+    void* fresh = create();
+    EXPECT_NE(kept, saved(fresh));
+    destroy(fresh);
+    destroy(again);
+    destroy(night);
+}
+
 TEST_F(NightPanelTest, ALongCommentComesBackCutTo255Characters) {
     void* night = create();
     EXPECT_EQ(

@@ -176,9 +176,10 @@ TEST_F(TranslucencyPanelTest, OkReadsBackInCreationOrderAndCancelLeavesTheBlockA
          {set("User comment:", std::string(300, 'c')), PanelStep::ok()},
          block(50, std::string(255, 'c'), {{0, 40}}),
          1},
+        // The host's percent field holds what is typed to its range; the module adds no check.
         {"a translucency beyond 100",
          {set("Translucency:", 140), PanelStep::ok()},
-         block(140, "a leaf", {{0, 40}}),
+         block(100, "a leaf", {{0, 40}}),
          1},
     };
     for (const Case& c : cases) {

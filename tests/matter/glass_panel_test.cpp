@@ -274,6 +274,20 @@ TEST_F(GlassPanelTest, OkStoresEverySectionAndCancelLeavesTheBlockAsItWas) {
     }
 }
 
+TEST_F(GlassPanelTest, SamplesAreHeldToTheSlidersRangeNotWrappedIntoTheirWord) {
+    GlassSettings before;
+    before.words[2] = 1;
+    before.words[4] = 1;
+    GlassSettings after = before;
+    after.words[3] = 999;
+    after.words[5] = 1;
+    void* glass = instanceWith(before);
+    EXPECT_EQ(openPanel(glass, {set("Samples:", 70000), set("Samples:", -5, 2), PanelStep::ok()}),
+              activateOK);
+    EXPECT_EQ(savedBytes(glass), block(after));
+    destroy(glass);
+}
+
 TEST_F(GlassPanelTest, ThePreviewSettingsAreKeptAfterOkAndNotAfterCancel) {
     void* glass = create();
     EXPECT_EQ(openPanel(glass, {PanelStep::cancel()}), activateOK);

@@ -1,0 +1,7 @@
+#include <unistd.h>
+
+#include "host/console.h"
+
+bool isTerminal(std::FILE* stream) {
+    return isatty(fileno(stream)) != 0;
+}

@@ -1,0 +1,33 @@
+// Files the host writes (pictures, saved settings blocks), written whole or not at all.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// Writes the bytes to a temporary file beside the target, checks every write and the close, and
+// only then renames it over the target; a failure leaves the old file as it was and throws
+// std::runtime_error naming the file (as `what`, "picture" or "settings file") and the system's
+// reason. A device or pipe is written in place: it cannot be replaced.
+void writeWholeFile(const std::string& path, const void* bytes, std::size_t count,
+                    const char* what);
+
+// Throws the same way when the file could not be written later: a folder given, a folder
+// missing, or no permission to write there. Checked before work that takes long, so a mistyped
+// path is found at once.
+void checkWritable(const std::string& path, const char* what);
+
+// Whether two paths name one file; false where either does not exist.
+bool sameFile(const std::string& a, const std::string& b);
+
+// A file the command is to write, checked before the work that takes long: one of the command's
+// own inputs is refused, and so is one that could not be written (as checkWritable).
+void checkOutput(const std::string& path, const std::vector<std::string>& inputs,
+                 const char* what);
+
+// Whether the last part of the path has a dot in it.
+bool hasExtension(const std::string& path);
+
+// Empty for a picture's name that is fit for a PNG; otherwise what is wrong with it, after the
+// option that gave it: a name for another format would hold a PNG under a false name.
+std::string pictureNameFault(const std::string& option, const std::string& path);
