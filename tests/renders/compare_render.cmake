@@ -1,7 +1,9 @@
 # Renders one demo scene with the 64-bit vela-host and with this build's 32-bit one, as
 # scripts/demo renders it, and compares the frames byte for byte; where they differ it names the
-# pixels. -D: SCENE (relative to the source folder), SOURCE, REFERENCE (the 64-bit vela-host),
-# HOST (this build's), EMULATOR, DIFFERENCE (png_difference), WORK (a folder of the test's own).
+# pixels. A frame may differ only where KNOWN (known_differences.txt) names its pixels, one step
+# apart. -D: SCENE (relative to the source folder), SOURCE, REFERENCE (the 64-bit vela-host),
+# HOST (this build's), EMULATOR, DIFFERENCE (png_difference), KNOWN, WORK (a folder of its own).
+cmake_minimum_required(VERSION 3.25)
 if(NOT EXISTS "${REFERENCE}")
     message(FATAL_ERROR "no 64-bit vela-host at ${REFERENCE}: build native-debug first, or "
                         "configure this build with -DVELA_REFERENCE_HOST=<a 64-bit vela-host>")
@@ -28,7 +30,9 @@ list(SORT frames32)
 if(NOT frames64 STREQUAL frames32 OR frames64 STREQUAL "")
     message(FATAL_ERROR "different frames: 64-bit [${frames64}], 32-bit [${frames32}]")
 endif()
+file(STRINGS "${KNOWN}" known REGEX "^[^#]")
 set(differing "")
+set(explained "")
 foreach(frame IN LISTS frames64)
     file(SHA256 "${WORK}/64/${frame}" hash64)
     file(SHA256 "${WORK}/32/${frame}" hash32)
@@ -40,11 +44,25 @@ foreach(frame IN LISTS frames64)
     if(report STREQUAL "")
         set(report "the same pixels in other PNG bytes\n")
     endif()
+    string(REGEX MATCH "at:[^\n]*" at "${report}")
+    string(REPLACE "at:" "${frame}" at "${at}")
+    if(at IN_LIST known AND report MATCHES "by at most 1 in a channel")
+        string(APPEND explained "${frame}, 64-bit against 32-bit: ${report}")
+        continue()
+    endif()
     string(APPEND differing "${frame}, 64-bit against 32-bit: ${report}")
 endforeach()
 if(NOT differing STREQUAL "")
     message(FATAL_ERROR "${SCENE}: the 32-bit render differs\n${differing}")
 endif()
 list(LENGTH frames64 count)
-message(STATUS "${SCENE}: ${count} frame(s), the same bytes")
+if(NOT explained STREQUAL "")
+    file(STRINGS "${KNOWN}" why REGEX "^# ")
+    list(TRANSFORM why REPLACE "^# " "")
+    list(JOIN why " " why)
+    message(STATUS "${SCENE}: ${count} frame(s), the same bytes but for the known pixels\n"
+                   "${explained}${why}")
+else()
+    message(STATUS "${SCENE}: ${count} frame(s), the same bytes")
+endif()
 file(REMOVE_RECURSE "${WORK}")

@@ -1,9 +1,11 @@
 // png_difference A.png B.png: says whether two pictures hold the same pixels and, where they do
 // not, which pixels differ and by how much, so a failed comparison of two renders can be read.
+// The last line lists every differing pixel ("at: x,y x,y ..."), up to a few dozen.
 // Exit 0: the same size and pixels; 1: they differ; 2: a file that cannot be read.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -47,6 +49,8 @@ int main(int argc, char** argv) {
     int largest = 0, left = a.width, right = -1, top = a.height, bottom = -1;
     constexpr int shown = 8;
     char examples[shown][96];
+    constexpr int listed = 64;
+    std::string at = "at:";
     for (int y = 0; y < a.height; ++y) {
         for (int x = 0; x < a.width; ++x) {
             const unsigned char* p = a.at(x, y);
@@ -59,6 +63,7 @@ int main(int argc, char** argv) {
                               "  (%d, %d): %d %d %d against %d %d %d\n", x, y, p[0], p[1], p[2],
                               q[0], q[1], q[2]);
             }
+            if (differing < listed) at += " " + std::to_string(x) + "," + std::to_string(y);
             ++differing;
             largest = std::max(largest, most);
             left = std::min(left, x), right = std::max(right, x);
@@ -69,5 +74,6 @@ int main(int argc, char** argv) {
     std::printf("%ld of %d x %d pixels differ, in x %d..%d, y %d..%d, by at most %d in a channel:\n",
                 differing, a.width, a.height, left, right, top, bottom, largest);
     for (long i = 0; i < std::min<long>(differing, shown); ++i) std::fputs(examples[i], stdout);
+    std::printf("%s\n", differing <= listed ? at.c_str() : "at: more than 64 pixels");
     return 1;
 }
