@@ -2,7 +2,8 @@
 # scripts/demo renders it, and compares the frames byte for byte; where they differ it names the
 # pixels. A frame may differ only where KNOWN (known_differences.txt) names its pixels, one step
 # apart. -D: SCENE (relative to the source folder), SOURCE, REFERENCE (the 64-bit vela-host),
-# HOST (this build's), EMULATOR, DIFFERENCE (png_difference), KNOWN, WORK (a folder of its own).
+# HOST (this build's), EMULATOR, DIFFERENCE (png_difference), KNOWN, WORK (a folder of its own),
+# and FRAMES (A-B) where not every frame of the scene is rendered.
 cmake_minimum_required(VERSION 3.25)
 if(NOT EXISTS "${REFERENCE}")
     message(FATAL_ERROR "no 64-bit vela-host at ${REFERENCE}: build native-debug first, or "
@@ -12,8 +13,12 @@ get_filename_component(name "${SCENE}" NAME_WE)
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/64" "${WORK}/32")
 
+set(frames "")
+if(FRAMES)
+    set(frames --frames "${FRAMES}")
+endif()
 function(render label)
-    execute_process(COMMAND ${ARGN} render "${SCENE}" -o "${WORK}/${label}/${name}.png"
+    execute_process(COMMAND ${ARGN} render "${SCENE}" -o "${WORK}/${label}/${name}.png" ${frames}
                     WORKING_DIRECTORY "${SOURCE}" RESULT_VARIABLE result OUTPUT_VARIABLE out
                     ERROR_VARIABLE out)
     if(NOT result EQUAL 0)
