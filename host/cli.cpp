@@ -25,11 +25,12 @@ constexpr char usage[] =
     "                           the effects it names; several frames go to OUT_0001.png, ...\n"
     "  vela-host panel MODULE SERVER SCRIPT [--settings FILE] [--mode binary|text]\n"
     "                 [--scene FILE] [--class CLASS] [--version N] [-o PANEL.png] [--save FILE]\n"
-    "                 [--picture TITLE=FILE ...]\n"
+    "                 [--picture TITLE=FILE ...] [--content DIR]\n"
     "                           opens the server's panel on a new instance and plays the script\n"
     "                           in the user's place; after OK --save writes the instance's block;\n"
     "                           -o draws the outermost panel, --picture the panel of that title\n"
-    "                           (one it opened too), each as it looked when it closed\n";
+    "                           (one it opened too), each as it looked when it closed; Help\n"
+    "                           finds its pages under --content (dist/VelaTools-1.0 unless told)\n";
 
 int listModule(const std::string& name) {
     StandInHost host;
@@ -139,6 +140,9 @@ int render(const RenderRequest& request) {
 struct PanelRequest {
     std::string module, server, script;
     std::string settings, scene, interfaceClass, picture, save;
+    // "Directory Info"'s content directory, where Help finds the pages: the package's folder
+    // that scripts/package lays out, unless the user names another.
+    std::string content = VELA_PACKAGE_DIR;
     std::optional<StreamMode> mode;
     std::optional<int> version;
     std::vector<std::pair<std::string, std::string>> titledPictures;  // title, file
@@ -175,6 +179,8 @@ std::string parsePanel(int argc, char** argv, PanelRequest& request) {
                                                 titled.substr(equals + 1));
         } else if (arg == "--save" && hasValue) {
             request.save = argv[++i];
+        } else if (arg == "--content" && hasValue) {
+            request.content = argv[++i];
         } else if (arg[0] != '-' && positional.size() < 3) {
             positional.push_back(arg);
         } else {
@@ -253,6 +259,7 @@ int panel(const PanelRequest& request) {
 
     StandInHost host;
     host.messages.echoTo(stdout);
+    host.directories.content = request.content;
     host.panels.script = std::move(script);
     Module module(request.module);
     std::optional<SceneServices> sceneServices;
@@ -262,6 +269,7 @@ int panel(const PanelRequest& request) {
     const int version = request.version.value_or(chosen.version);
     std::vector<std::string> faults;
     {
+        offerNewestVersion(module, chosen.effect, request.server);
         Effect effect(module, chosen.effect, request.server, version, request.server);
         if (!request.settings.empty()) {
             effect.load(request.settings, modeOf(request, request.settings));

@@ -19,6 +19,13 @@ const char* handlerClassOf(EffectClass kind) {
     return shaderHandlerClass;
 }
 
+void offerNewestVersion(const Module& module, EffectClass kind, const std::string& server) {
+    HandlerTable offered;
+    std::memset(&offered, 0, sizeof offered);
+    module.activate(handlerClassOf(kind), server.c_str(), newestInterfaceVersion,
+                    StandInHost::globalFunc(), &offered);
+}
+
 Effect::Effect(const Module& module, EffectClass kind, const std::string& server, int version,
                std::string label)
     : effectClass(kind), name(std::move(label)) {

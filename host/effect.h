@@ -17,6 +17,12 @@ public:
 
 enum class EffectClass { shader, pixelFilter, imageFilter, displacement };
 
+// What a host that answers "Directory Info" does before it activates a handler at the handler's
+// own version: it offers its newest interface version, 3, which the module keeps whether the
+// handler takes it or not. Only of such a host does Help ask for the content directory.
+constexpr int newestInterfaceVersion = 3;
+void offerNewestVersion(const Module& module, EffectClass kind, const std::string& server);
+
 class Effect {
 public:
     // Activates the server and creates the instance; throws EffectError when the module refuses

@@ -2,6 +2,7 @@
 // pbuffer as the area.
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <stdlib.h>
 
 #include "host/offscreen_gl.h"
 
@@ -41,6 +42,11 @@ EGLDisplay deviceDisplay() {
 
 EGLDisplay sharedDisplay() {
     static const EGLDisplay display = [] {
+        // A panel's OpenGL areas are a few thousand pixels: Mesa's software rasteriser draws them
+        // on the calling thread, and starts no threads that would still run as the process ends
+        // (where a leak checker's stop of every thread can meet one half gone). A user's own
+        // setting is kept.
+        setenv("LP_NUM_THREADS", "0", 0);
         EGLDisplay surfaceless = initialisedOn(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY);
         return surfaceless != EGL_NO_DISPLAY ? surfaceless : deviceDisplay();
     }();

@@ -6,7 +6,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <new>
 #include <optional>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "library/color.h"
 #include "library/curves.h"
 #include "library/envelope_ref.h"
+#include "library/frame_workers.h"
 #include "library/image_map.h"
 #include "library/instance_callbacks.h"
 #include "library/module_frame.h"
@@ -83,10 +83,8 @@ private:
 
 // ---- Working buffers of one frame -------------------------------------------------------------
 
-// The source as the host's bytes, and the destination's red, green and blue as floats, so that
-// the sums of many glares do not saturate before the output clamps them. A source channel is its
-// byte x byteToUnit: keeping the bytes gives the same floats. The destination starts unset: each
-// worker clears the rows it sums into.
+// The source as the host's bytes. A source channel is its byte x byteToUnit: keeping the bytes
+// gives the same floats.
 struct GlareImage {
     // The special buffer is kept only when it weights the pixels.
     GlareImage(int width, int height, bool withSpecial)
@@ -94,10 +92,7 @@ struct GlareImage {
           height(height),
           pixels(std::size_t(width) * std::size_t(height)),
           rgba(pixels * 4),
-          special(withSpecial ? pixels : 0),
-          red(new float[pixels]),
-          green(new float[pixels]),
-          blue(new float[pixels]) {}
+          special(withSpecial ? pixels : 0) {}
 
     // The frame's rows as they are; a row the host cannot give reads as zeros.
     void load(const FilterFrame& frame) {
@@ -127,19 +122,23 @@ struct GlareImage {
     std::size_t pixels;
     std::vector<std::uint8_t> rgba;
     std::vector<std::uint8_t> special;
-    std::unique_ptr<float[]> red, green, blue;
 };
 
-// The rows of a frame split into one band per worker, as even as whole rows allow.
-struct Bands {
-    Bands(int height, int workers)
-        : height(height), count(std::max(1, std::min(workers, height))) {}
-    int first(int band) const { return int(std::int64_t(height) * band / count); }
-    int end(int band) const { return first(band + 1); }
+// The destination's red, green and blue of one run of rows as floats, so that the sums of many
+// glares do not saturate before the output clamps them; each worker has its own and clears the
+// rows it sums into.
+struct GlareSums {
+    GlareSums(int width, int rows)
+        : red(std::size_t(width) * std::size_t(rows)), green(red.size()), blue(red.size()) {}
 
-    int height;
-    int count;
+    std::vector<float> red, green, blue;
 };
+
+// Rows to a run: a few runs a worker, so that the last ones keep every worker busy, but few
+// enough that the rows a glare reaches beyond its run are looked through seldom.
+int glareRunRows(int height, int workers) {
+    return std::max(1, (height + 4 * workers - 1) / (4 * workers));
+}
 
 // A source pixel that spreads past itself: its column and its radius.
 struct Glarer {
@@ -267,10 +266,9 @@ private:
     Kernel buildKernel(int n, int frameWidth, int frameHeight) const;
     void findGlarers(const GlareImage& image, const Kernel& kernel, const ReachTable& reach, int y,
                      std::vector<Glarer>& glarers) const;
-    void spreadInto(GlareImage& image, const Kernel& kernel,
-                    const std::vector<std::vector<Glarer>>& glarers, int first, int end) const;
-    void writeOutput(const GlareImage& image, const FilterFrame& frame,
-                     const Progress& progress) const;
+    void spreadInto(const GlareImage& image, const Kernel& kernel,
+                    const std::vector<std::vector<Glarer>>& glarers, int first, int end,
+                    GlareSums& sums) const;
     float weightOf(const GlareImage& image, std::size_t p) const {
         return specifiedSurfaces != 0 ? static_cast<float>(image.special[p]) * byteToUnit : 1.0f;
     }
@@ -420,32 +418,36 @@ void GlareFilter::findGlarers(const GlareImage& image, const Kernel& kernel,
     }
 }
 
-// A dark pixel adds only itself through the centre.
-inline void addCentre(GlareImage& image, float centre, std::size_t p) {
+// A dark pixel p adds only itself through the centre, into its sum at q.
+inline void addCentre(const GlareImage& image, GlareSums& sums, float centre, std::size_t p,
+                      std::size_t q) {
     const std::uint8_t* s = &image.rgba[p * 4];
-    image.red[p] += centre * (s[0] * byteToUnit);
-    image.green[p] += centre * (s[1] * byteToUnit);
-    image.blue[p] += centre * (s[2] * byteToUnit);
+    sums.red[q] += centre * (s[0] * byteToUnit);
+    sums.green[q] += centre * (s[1] * byteToUnit);
+    sums.blue[q] += centre * (s[2] * byteToUnit);
 }
 
 // Every source pixel in row order adds its colour times the kernel to the targets within its
 // radius; this sums only into the targets of rows first to end - 1, from every source row that
-// reaches them. Each target receives its contributions in that same order, whatever the shape of
-// the loops or the number of bands, so the float sums come out as they would pixel by pixel: that
-// order must not change.
-void GlareFilter::spreadInto(GlareImage& image, const Kernel& kernel,
-                             const std::vector<std::vector<Glarer>>& glarers, int first,
-                             int end) const {
+// reaches them, into sums from its first element on. Each target receives its contributions in
+// that same order, whatever the shape of the loops or the number of runs, so the float sums come
+// out as they would pixel by pixel: that order must not change.
+void GlareFilter::spreadInto(const GlareImage& image, const Kernel& kernel,
+                             const std::vector<std::vector<Glarer>>& glarers, int first, int end,
+                             GlareSums& sums) const {
     const int width = image.width, height = image.height, n = kernel.n;
     const float centre = kernel.centre();
-    const std::size_t begin = std::size_t(first) * width, stop = std::size_t(end) * width;
-    std::fill(&image.red[begin], &image.red[stop], 0.0f);
-    std::fill(&image.green[begin], &image.green[stop], 0.0f);
-    std::fill(&image.blue[begin], &image.blue[stop], 0.0f);
+    const std::size_t begin = std::size_t(first) * width, count = std::size_t(end - first) * width;
+    std::fill_n(sums.red.begin(), count, 0.0f);
+    std::fill_n(sums.green.begin(), count, 0.0f);
+    std::fill_n(sums.blue.begin(), count, 0.0f);
     // With overlay only a dark pixel adds nothing.
     const auto addCentres = [&](int y, int from, int to) {
         if (centre == 0) return;
-        for (int x = from; x < to; ++x) addCentre(image, centre, std::size_t(y) * width + x);
+        for (int x = from; x < to; ++x) {
+            const std::size_t p = std::size_t(y) * width + x;
+            addCentre(image, sums, centre, p, p - begin);
+        }
     };
     for (int y = std::max(0, first - (n - 1)); y < std::min(height, end + (n - 1)); ++y) {
         const bool inBand = y >= first && y < end;
@@ -461,13 +463,13 @@ void GlareFilter::spreadInto(GlareImage& image, const Kernel& kernel,
             const std::uint8_t* s = &image.rgba[p * 4];
             const float sr = s[0] * byteToUnit, sg = s[1] * byteToUnit, sb = s[2] * byteToUnit;
             const int left = std::max(-r, -x), right = std::min(r, width - 1 - x);
-            const int count = right - left + 1;
+            const int reach = right - left + 1;
             for (int dy = top; dy <= bottom; ++dy) {
                 const float* weights = kernel.row(dy) + left;
-                const std::size_t target = std::size_t(y + dy) * width + (x + left);
-                addWeighted(&image.red[target], weights, sr, count);
-                addWeighted(&image.green[target], weights, sg, count);
-                addWeighted(&image.blue[target], weights, sb, count);
+                const std::size_t target = std::size_t(y + dy) * width + (x + left) - begin;
+                addWeighted(&sums.red[target], weights, sr, reach);
+                addWeighted(&sums.green[target], weights, sg, reach);
+                addWeighted(&sums.blue[target], weights, sb, reach);
             }
         }
         if (inBand) addCentres(y, dark, width);
@@ -478,31 +480,20 @@ unsigned char toByte(float channel) {
     return static_cast<unsigned char>(static_cast<int>(clamp(channel * 255, 0, 255)));
 }
 
-// The sums of rows first to end - 1 as output bytes, in place of the source's: each pixel's
-// alpha is its source alpha or its brightest sum, whichever is the greater.
-void toOutputBytes(GlareImage& image, int first, int end) {
-    for (std::size_t p = std::size_t(first) * image.width; p < std::size_t(end) * image.width;
-         ++p) {
-        const float r = image.red[p], g = image.green[p], b = image.blue[p];
-        std::uint8_t* out = &image.rgba[p * 4];
-        float alpha = static_cast<float>(out[3]) * byteToUnit;
+// The sums of rows first to end - 1 as output bytes into out, four a pixel: each pixel's alpha is
+// its source alpha or its brightest sum, whichever is the greater.
+void toOutputBytes(const GlareImage& image, const GlareSums& sums, int first, int end,
+                   unsigned char* out) {
+    const std::size_t begin = std::size_t(first) * image.width;
+    const std::size_t count = std::size_t(end - first) * image.width;
+    for (std::size_t q = 0; q < count; ++q, out += 4) {
+        const float r = sums.red[q], g = sums.green[q], b = sums.blue[q];
+        float alpha = static_cast<float>(image.rgba[(begin + q) * 4 + 3]) * byteToUnit;
         for (const float channel : {r, g, b}) alpha = channel > alpha ? channel : alpha;
         out[0] = toByte(r);
         out[1] = toByte(g);
         out[2] = toByte(b);
         out[3] = toByte(alpha);
-    }
-}
-
-void GlareFilter::writeOutput(const GlareImage& image, const FilterFrame& frame,
-                              const Progress& progress) const {
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) {
-            const std::uint8_t* out = &image.rgba[(std::size_t(y) * image.width + x) * 4];
-            frame.setRGB(x, y, out);
-            frame.setAlpha(x, y, out[3]);
-        }
-        progress.afterRow(y, 1);
     }
 }
 
@@ -530,27 +521,36 @@ void GlareFilter::process(const FilterFrame& frame) {
         }
         const Kernel kernel = buildKernel(n, width, height);
 
-        // The workers find the glaring pixels of their bands, sum into their bands and make the
-        // bands' output bytes; the host's calls (rows, monitor, output) stay on this thread.
-        const Bands bands(height, platform::workerCount());
+        // The workers find the glaring pixels of every row, then sum into runs of rows and make
+        // their output bytes while this thread hands the finished runs to the host: the host's
+        // calls (rows, monitor, output) stay on this thread.
+        RowRuns runs(width, height, glareRunRows(height, platform::workerCount()));
         std::vector<std::vector<Glarer>> glarers(static_cast<std::size_t>(height));
-        platform::runWorkers(bands.count, [&](int band) {
-            for (int y = bands.first(band); y < bands.end(band); ++y)
+        std::vector<GlareSums> sums(std::size_t(runs.workers()), GlareSums(width, runs.rows()));
+        runs.forEach([&](int, int first, int end) {
+            for (int y = first; y < end; ++y)
                 findGlarers(image, kernel, reach, y, glarers[std::size_t(y)]);
-        });
-        platform::runWorkers(bands.count, [&](int band) {
-            spreadInto(image, kernel, glarers, bands.first(band), bands.end(band));
-        });
-        // Every band's sums are done before any source byte is overwritten.
-        platform::runWorkers(bands.count, [&](int band) {
-            toOutputBytes(image, bands.first(band), bands.end(band));
         });
 
         const Progress progress(frame.monitor, frame.height);
         progress.afterRows(height, 1);
         progress.afterRows(height, 1);
         progress.afterRows(height, 7);
-        writeOutput(image, frame, progress);
+        runs.run(
+            [&](int worker, int first, int end, unsigned char* out) {
+                GlareSums& own = sums[std::size_t(worker)];
+                spreadInto(image, kernel, glarers, first, end, own);
+                toOutputBytes(image, own, first, end, out);
+            },
+            [&](int first, int end, const unsigned char* out) {
+                for (int y = first; y < end; ++y) {
+                    for (int x = 0; x < width; ++x, out += 4) {
+                        frame.setRGB(x, y, out);
+                        frame.setAlpha(x, y, out[3]);
+                    }
+                    progress.afterRow(y, 1);
+                }
+            });
         progress.done();
     } catch (const std::bad_alloc&) {
         raysImage.clearImages();

@@ -13,6 +13,7 @@
 #include "library/boundary.h"
 #include "library/color.h"
 #include "library/curves.h"
+#include "library/frame_workers.h"
 #include "library/instance_callbacks.h"
 #include "library/module_frame.h"
 #include "library/scene_helpers.h"
@@ -234,23 +235,12 @@ inline unsigned char shiftedByte(int v, int shift) {
     return static_cast<unsigned char>(std::clamp(v + shift, 0, 255));
 }
 
-}  // namespace
+// The fast route for one worker: the ranges it has met and the last sum it lifted are its own.
+class FastLift {
+public:
+    FastLift(float m, float k) : m(m), k(k), tables(channelTables()), ranges(m, k) {}
 
-void NightFilter::process(const FilterFrame& frame) const {
-    const float m = valueAt(multiplierEnvelope, multiplier, frame.time);
-    const float k = valueAt(cutoffEnvelope, cutoff, frame.time);
-    if (!std::isfinite(m) || !std::isfinite(k)) {
-        mapEveryPixel(frame, [m, k](const unsigned char in[3], unsigned char out[3]) {
-            liftPlainly(in, out, m, k);
-        });
-        return;
-    }
-    const ChannelTables& tables = channelTables();
-    LiftRanges ranges(m, k);
-    // Runs of one colour (a black sky) take the plain route once.
-    float lastSum = std::numeric_limits<float>::quiet_NaN();
-    float lastLift = 0;
-    mapEveryPixel(frame, [&](const unsigned char in[3], unsigned char out[3]) {
+    void operator()(const unsigned char in[3], unsigned char out[3]) {
         // Summed in the order gammaBrightness sums them, each partial sum a float.
         float sum = static_cast<float>(tables.decoded[in[1]]);
         sum = static_cast<float>(sum + tables.decoded[in[0]]);
@@ -264,13 +254,36 @@ void NightFilter::process(const FilterFrame& frame) const {
             for (int i = 0; i < 3; ++i) out[i] = tables.unlifted[in[i]];
             return;
         }
+        // Runs of one colour (a black sky) take the plain route once.
         if (!(sum == lastSum)) {
             lastSum = sum;
             lastLift = liftAt(sum, m, k);
         }
         const Color c(tables.unit[in[0]], tables.unit[in[1]], tables.unit[in[2]], unitScale);
         liftedBytes(c, lastLift, out);
-    });
+    }
+
+private:
+    float m;
+    float k;
+    const ChannelTables& tables;
+    LiftRanges ranges;
+    float lastSum = std::numeric_limits<float>::quiet_NaN();
+    float lastLift = 0;
+};
+
+}  // namespace
+
+void NightFilter::process(const FilterFrame& frame) const {
+    const float m = valueAt(multiplierEnvelope, multiplier, frame.time);
+    const float k = valueAt(cutoffEnvelope, cutoff, frame.time);
+    if (!std::isfinite(m) || !std::isfinite(k)) {
+        mapEveryPixelOnWorkers(frame, [m, k](const unsigned char in[3], unsigned char out[3]) {
+            liftPlainly(in, out, m, k);
+        });
+        return;
+    }
+    mapEveryPixelOnWorkers(frame, FastLift(m, k));
 }
 
 // ---- Callbacks and their table ----------------------------------------------------------------

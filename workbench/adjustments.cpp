@@ -7,6 +7,7 @@
 #include "library/boundary.h"
 #include "library/color.h"
 #include "library/envelope_ref.h"
+#include "library/frame_workers.h"
 #include "library/instance_callbacks.h"
 #include "library/module_frame.h"
 #include "library/scene_helpers.h"
@@ -205,12 +206,12 @@ void AdjustmentsFilter::process(const FilterFrame& frame) {
     takeCurrentValues(frame.time);
     const FrameAdjustment adjustment(current, frame);
     if (limit != 0) {
-        mapEveryPixel<SpecialRow::read>(
+        mapEveryPixelOnWorkers<SpecialRow::read>(
             frame, [&](const unsigned char in[3], unsigned char special, unsigned char out[3]) {
                 adjustment.apply(in, special, out);
             });
     } else {
-        mapEveryPixel(frame, [&](const unsigned char in[3], unsigned char out[3]) {
+        mapEveryPixelOnWorkers(frame, [&](const unsigned char in[3], unsigned char out[3]) {
             adjustment.apply(in, out);
         });
     }

@@ -1,9 +1,14 @@
 // VelaWorkbench_BumpCapture: an image filter that turns the depth buffer of a finished frame into
 // a grey image, the nearest depth black and the farthest white, to serve as a bump map of the
 // rendered scene. The grey replaces the colour, the alpha, or both.
+#include <algorithm>
 #include <cstdint>
+#include <new>
+#include <optional>
+#include <vector>
 
 #include "library/boundary.h"
+#include "library/frame_workers.h"
 #include "library/instance_callbacks.h"
 #include "library/module_frame.h"
 #include "library/settings_io.h"
@@ -25,6 +30,9 @@ public:
     void save(const SaveStream* out) const;
     void load(const LoadStream* in);
     void process(const FilterFrame& frame) const;
+
+private:
+    void processOnThisThread(const FilterFrame& frame) const;
 };
 
 // ---- Settings block: save, then load, record for record ---------------------------------------
@@ -75,11 +83,96 @@ std::uint8_t greyOf(float d, const DepthRange& range) {
 }
 
 // Each pass steps 5 after every tenth row, so the two together step 10.
+constexpr int stepsPerPass = 5;
 void stepAfter(int y, ProgressMonitor* monitor) {
-    if (y % 10 == 0 && monitor != nullptr) monitor->step(monitor->data, 5);
+    if (y % 10 == 0 && monitor != nullptr) monitor->step(monitor->data, stepsPerPass);
 }
 
+// The grey of every pixel with the source colour or alpha it keeps, four bytes a pixel.
+void mapRow(const unsigned char* red, const unsigned char* green, const unsigned char* blue,
+            const unsigned char* alpha, const float* depths, int width, const DepthRange& range,
+            bool modifyRGB, bool modifyAlpha, unsigned char* out) {
+    for (int x = 0; x < width; ++x, out += 4) {
+        const std::uint8_t grey = greyOf(depths[x], range);
+        out[0] = modifyRGB ? grey : red[x];
+        out[1] = modifyRGB ? grey : green[x];
+        out[2] = modifyRGB ? grey : blue[x];
+        out[3] = modifyAlpha ? grey : alpha[x];
+    }
+}
+
+// The frame's rows as the host gives them, with the depths of each pass.
+struct BumpWork {
+    BumpWork(int width, int height)
+        : runs(width, height),
+          copy(width, height, false),
+          depths(std::size_t(copy.width) * std::size_t(copy.height)),
+          ranges(std::size_t(runs.workers())) {}
+
+    RowRuns runs;
+    FrameCopy copy;
+    Unset<float> depths;             // only the rows present are set
+    std::vector<DepthRange> ranges;  // what each worker has seen
+};
+
 void BumpCaptureFilter::process(const FilterFrame& frame) const {
+    std::optional<BumpWork> work;
+    try {
+        work.emplace(frame.width, frame.height);
+    } catch (const std::bad_alloc&) {
+        processOnThisThread(frame);
+        return;
+    }
+    FrameCopy& copy = work->copy;
+    const int width = copy.width, height = copy.height;
+    const auto depthsOf = [&](int y) { return work->depths.data() + copy.at(0, y); };
+    const auto fetchDepths = [&](int y) {
+        const float* row = frame.floatRow(bufferDepth, y);
+        if (row != nullptr) std::copy(row, row + width, depthsOf(y));
+        return row != nullptr;
+    };
+    ProgressMonitor* monitor = frame.monitor;
+    if (monitor != nullptr) monitor->init(monitor->data, frame.height);
+
+    // The nearest and farthest depths are the same whichever rows each worker looks at.
+    for (int y = 0; y < height; ++y) {
+        copy.present[std::size_t(y)] = fetchDepths(y) ? 1 : 0;
+        stepAfter(y, monitor);
+    }
+    work->runs.forEach([&](int worker, int first, int end) {
+        for (int y = first; y < end; ++y) {
+            if (copy.has(y)) widen(work->ranges[std::size_t(worker)], depthsOf(y), width);
+        }
+    });
+    DepthRange range;
+    for (const DepthRange& seen : work->ranges) {
+        if (seen.farthest > range.farthest) range.farthest = seen.farthest;
+        if (seen.nearest < range.nearest) range.nearest = seen.nearest;
+    }
+
+    for (int y = 0; y < height; ++y) {
+        copy.fetchRow(frame, y);
+        if (!fetchDepths(y)) copy.present[std::size_t(y)] = 0;
+    }
+    work->runs.run(
+        [&](int, int first, int end, unsigned char* out) {
+            for (int y = first; y < end; ++y, out += std::size_t(width) * 4) {
+                if (!copy.has(y)) continue;
+                const std::size_t p = copy.at(0, y);
+                mapRow(copy.red.data() + p, copy.green.data() + p, copy.blue.data() + p,
+                       copy.alpha.data() + p, depthsOf(y), width, range, modifyRGB != 0,
+                       modifyAlpha != 0, out);
+            }
+        },
+        [&](int first, int end, const unsigned char* pixels) {
+            copy.writeRows(frame, first, end, pixels, stepsPerPass);
+        });
+    if (monitor != nullptr) monitor->done(monitor->data);
+}
+
+// The same passes with every host call and every pixel in turn, for a frame whose copy cannot be
+// had.
+void BumpCaptureFilter::processOnThisThread(const FilterFrame& frame) const {
     ProgressMonitor* monitor = frame.monitor;
     if (monitor != nullptr) monitor->init(monitor->data, frame.height);
     DepthRange range;
@@ -97,11 +190,11 @@ void BumpCaptureFilter::process(const FilterFrame& frame) const {
         if (red != nullptr && green != nullptr && blue != nullptr && alpha != nullptr &&
             depths != nullptr) {
             for (int x = 0; x < frame.width; ++x) {
-                const std::uint8_t grey = greyOf(depths[x], range);
-                unsigned char rgb[3] = {red[x], green[x], blue[x]};
-                if (modifyRGB != 0) rgb[0] = rgb[1] = rgb[2] = grey;
-                frame.setRGB(x, y, rgb);
-                frame.setAlpha(x, y, modifyAlpha != 0 ? grey : alpha[x]);
+                unsigned char pixel[4];
+                mapRow(red + x, green + x, blue + x, alpha + x, depths + x, 1, range,
+                       modifyRGB != 0, modifyAlpha != 0, pixel);
+                frame.setRGB(x, y, pixel);
+                frame.setAlpha(x, y, pixel[3]);
             }
         }
         stepAfter(y, monitor);

@@ -12,8 +12,9 @@
 namespace platform {
 
 // False when the system could not open it: the shell answered 32 or less. Elsewhere than on
-// Windows no program is started: the request is recorded, and the shell's answer is 33 when the
-// file exists and 2 (not found) when it does not.
+// Windows no program is started: the request is recorded, backslashes are read as the folder
+// separators they are on Windows, and the shell's answer is 33 when the file exists (its path is
+// printed) and 2 (not found) when it does not.
 bool openDocument(const char* path);
 const std::vector<std::string>& openedDocuments();
 

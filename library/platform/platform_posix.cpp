@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <new>
 
@@ -21,8 +23,16 @@ std::vector<std::string>& requests() {
 
 std::intptr_t shellOpen(const char* path) {
     requests().emplace_back(path);
+    // The modules join a path with backslashes, as the host's system does; here they separate
+    // folders too, so a page under a content directory of this system is found.
+    std::string here = path;
+    std::replace(here.begin(), here.end(), '\\', '/');
     struct stat info {};
-    return stat(path, &info) == 0 ? 33 : 2;
+    if (stat(here.c_str(), &info) != 0) return 2;
+    // No program is started: the page is named, for whoever wants to open it.
+    std::printf("help page: %s\n", here.c_str());
+    std::fflush(stdout);
+    return 33;
 }
 
 const std::vector<std::string>& openedDocuments() {

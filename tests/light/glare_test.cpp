@@ -15,6 +15,7 @@
 #include "host/loader.h"
 #include "host/stand_in_host.h"
 #include "host/streams.h"
+#include "tests/forced_workers.h"
 #include "tests/image_files.h"
 #include "tests/light/glare_plain_loops.h"
 #include "tests/render_example.h"
@@ -504,28 +505,6 @@ TEST_F(GlareTest, TheDemoLampsBloomAndNothingDarkens) {
 
 // ---- Workers ----------------------------------------------------------------------------------
 
-// Sets VELA_WORKERS for the filter's next frames, and takes it away again.
-class Workers {
-public:
-    explicit Workers(int count) { set(std::to_string(count).c_str()); }
-    ~Workers() { set(""); }
-    Workers(const Workers&) = delete;
-    Workers& operator=(const Workers&) = delete;
-
-private:
-    static void set(const char* value) {
-#ifdef _WIN32
-        _putenv_s("VELA_WORKERS", value);  // "" removes it
-#else
-        if (*value != '\0') {
-            setenv("VELA_WORKERS", value, 1);
-        } else {
-            unsetenv("VELA_WORKERS");
-        }
-#endif
-    }
-};
-
 // 53 x 37 (37 rows: no count of several workers splits them evenly), about one pixel in six
 // bright, every alpha and special byte.
 FrameBuffers speckledFrame() {
@@ -560,7 +539,7 @@ TEST_F(GlareTest, GivesThePlainLoopsBytesAtEveryQualityWithOneWorkerAndSeveral) 
             for (const int workers : {1, 2, 5, 64}) {
                 SCOPED_TRACE(testing::Message() << "quality " << quality << ", spread " << spread
                                                 << ", " << workers << " workers");
-                const Workers forced(workers);
+                const ForcedWorkers forced(workers);
                 Glare glare(block(std::to_string(quality) + " 0 0 0 " + std::to_string(spread) +
                                   " 1 0.75"));
                 FilterPassLog log;
@@ -586,7 +565,7 @@ TEST_F(GlareTest, SeveralWorkersGiveTheBytesOfOneWithEverySetting) {
                 block(std::to_string(quality) + " " + flags + " 4 1 0.6", rays.path);
             std::vector<std::uint8_t> one;
             for (const int workers : {1, 3, 8}) {
-                const Workers forced(workers);
+                const ForcedWorkers forced(workers);
                 Glare glare(settings);
                 FilterPassLog log;
                 const FrameBuffers output = glare.run(source, log);

@@ -19,6 +19,7 @@
 #include "library/color.h"
 #include "library/curves.h"
 #include "library/settings_io.h"
+#include "tests/forced_workers.h"
 #include "tests/library/loaded_gamma.h"
 #include "tests/loaded_handler.h"
 #include "tests/render_example.h"
@@ -118,15 +119,17 @@ TEST_F(NightTest, LiftsTheShadowsAndKeepsBlackWhiteAndAlpha) {
 }
 
 // Every byte value in each channel, every pairing of red and green: 65536 pixels, alpha 255.
+// 261 rows: no count of several workers, nor the rows a worker takes at a time, splits them
+// evenly.
 FrameBuffers everyByteValue() {
-    FrameBuffers frame(256, 256);
-    for (int y = 0; y < 256; ++y) {
+    FrameBuffers frame(256, 261);
+    for (int y = 0; y < frame.height; ++y) {
         for (int x = 0; x < 256; ++x) {
             std::uint8_t* pixel = frame.pixel(x, y);
             pixel[0] = std::uint8_t(x);
             pixel[1] = std::uint8_t(y);
             pixel[2] = std::uint8_t((x * 5 + y * 3) % 256);
-            pixel[3] = 255;
+            pixel[3] = std::uint8_t((x + 7 * y) % 256);
         }
     }
     return frame;
@@ -145,7 +148,8 @@ void liftStepByStep(const GammaModule& gamma, const std::uint8_t* in, float m, f
     out[2] = static_cast<std::uint8_t>(c.b);
 }
 
-class NightLift : public ::testing::TestWithParam<const char*> {
+// The VELA_GAMMA of a case, none for a module without it.
+class NightLift : public ::testing::TestWithParam<std::optional<std::string>> {
 protected:
     void TearDown() override { setGammaVariable(std::nullopt); }
     StandInHost host;
@@ -153,9 +157,9 @@ protected:
 
 // The filter's fast route against the plain maths, for settings that reach each branch: the
 // defaults, a lift into white, a darkening into black, no lift, a multiplier too small to reach a
-// byte step and one of 0.
+// byte step and one of 0; with one worker and several.
 TEST_P(NightLift, GivesTheBytesOfThePlainMathsForEveryByteValue) {
-    setGammaVariable(std::string(GetParam()));
+    setGammaVariable(GetParam());
     GammaModule gamma;
     Module light("VelaLight");
     HandlerTable table;
@@ -172,33 +176,43 @@ TEST_P(NightLift, GivesTheBytesOfThePlainMathsForEveryByteValue) {
                  {"0.0001220703125 0.03125", 0.0001220703125f, 0.03125f},
                  {"0 0.03125", 0, 0.03125f}};
     const FrameBuffers source = everyByteValue();
+    const int workerCounts[] = {1, 3, 64};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string("VELA_GAMMA ") + GetParam() + ", settings \"" + c.settings + "\"");
-        void* instance = night.create();
-        if (*c.settings != '\0') {
-            TextLoadStream block({c.settings, "0 0", "//"});
-            night.load(instance, block.record());
-        }
-        FrameBuffers output;
-        FilterPassLog log;
-        runImageFilter(night, instance, source, output, 0.0, false, {true}, log);
-        night.destroy(instance);
-        int differing = 0;
-        for (int y = 0; y < 256; ++y) {
-            for (int x = 0; x < 256; ++x) {
-                std::uint8_t expected[3];
-                liftStepByStep(gamma, source.pixel(x, y), c.m, c.k, expected);
-                const std::uint8_t* got = output.pixel(x, y);
-                if (std::memcmp(got, expected, 3) != 0 && differing++ == 0) {
-                    ADD_FAILURE() << "first difference at " << x << ", " << y;
+        for (const int workers : workerCounts) {
+            SCOPED_TRACE(testing::Message()
+                         << "VELA_GAMMA " << GetParam().value_or("unset") << ", settings \""
+                         << c.settings << "\", " << workers << " workers");
+            const ForcedWorkers forced(workers);
+            void* instance = night.create();
+            if (*c.settings != '\0') {
+                TextLoadStream block({c.settings, "0 0", "//"});
+                night.load(instance, block.record());
+            }
+            FrameBuffers output;
+            FilterPassLog log;
+            runImageFilter(night, instance, source, output, 0.0, false, {true}, log);
+            night.destroy(instance);
+            int differing = 0;
+            for (int y = 0; y < source.height; ++y) {
+                for (int x = 0; x < source.width; ++x) {
+                    std::uint8_t expected[3];
+                    liftStepByStep(gamma, source.pixel(x, y), c.m, c.k, expected);
+                    const std::uint8_t* got = output.pixel(x, y);
+                    if (std::memcmp(got, expected, 3) != 0 && differing++ == 0) {
+                        ADD_FAILURE() << "first difference at " << x << ", " << y;
+                    }
+                    if (got[3] != source.pixel(x, y)[3] && differing++ == 0) {
+                        ADD_FAILURE() << "alpha changed at " << x << ", " << y;
+                    }
                 }
             }
+            EXPECT_EQ(differing, 0);
         }
-        EXPECT_EQ(differing, 0);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Gammas, NightLift, ::testing::Values("1", "2.2"));
+INSTANTIATE_TEST_SUITE_P(Gammas, NightLift,
+                         ::testing::Values(std::nullopt, std::string("1"), std::string("2.2")));
 
 TEST_F(NightTest, NoLiftLeavesTheFrameAsItWas) {
     const std::vector<std::vector<std::string>> blocks = {

@@ -14,8 +14,10 @@
 #include "host/loader.h"
 #include "host/stand_in_host.h"
 #include "host/streams.h"
+#include "tests/forced_workers.h"
 #include "tests/loaded_handler.h"
 #include "tests/render_example.h"
+#include "tests/workbench/adjustments_step_by_step.h"
 
 namespace {
 using ::testing::ElementsAre;
@@ -277,6 +279,51 @@ TEST_F(AdjustmentsTest, TheLimitBlendsByTheSpecialBuffer) {
     EXPECT_EQ(adjusted(values, frame).rgba,
               pixels({{100, 100, 100}, {125, 125, 125}, {150, 150, 150}}).rgba)
         << "in the strict buffer mode: the flags asked for the special buffer";
+}
+
+// 256 x 67 (67 rows: no count of several workers, nor the rows a worker takes at a time, splits
+// them evenly): every byte value in every channel, alphas and special bytes of their own.
+FrameBuffers everyValueInManyRows() {
+    FrameBuffers frame(256, 67);
+    for (int y = 0; y < frame.height; ++y) {
+        for (int x = 0; x < frame.width; ++x) {
+            std::uint8_t* p = frame.pixel(x, y);
+            p[0] = std::uint8_t(x);
+            p[1] = std::uint8_t((x * 7 + y * 31) % 256);
+            p[2] = std::uint8_t((255 - x + y * 53) % 256);
+            p[3] = std::uint8_t((x + 3 * y) % 256);
+            frame.special[frame.index(x, y)] = std::uint8_t((x * 11 + y * 5) % 256);
+        }
+    }
+    return frame;
+}
+
+// Every operation, the tables alone, hue with a desaturation and a full saturation limited by the
+// special buffer, with one worker and several: the bytes of every pixel through every step in
+// turn.
+TEST_F(AdjustmentsTest, GivesTheStepByStepBytesWithOneWorkerAndMany) {
+    using adjustments_step_by_step::Settings;
+    const Settings cases[] = {
+        {"every operation", 10, 30, 25, 40, -20, 1.5f, 12, 240, 8, 250, true},
+        {"the tables alone", -15, -60, 0, 0, 35, 0.7f, 3, 200, 20, 230, false},
+        {"hue and a desaturation", 0, 0, -140, -70, 0, 1, 0, 255, 0, 255, false},
+        {"saturation and contrast by the special buffer", 0, 100, 0, 100, 0, 1, 0, 255, 0, 255,
+         true},
+    };
+    const FrameBuffers source = everyValueInManyRows();
+    for (const Settings& settings : cases) {
+        Settings plain = settings;
+        ImageFilterHandler stepByStep{};
+        stepByStep.process = adjustments_step_by_step::process;
+        FrameBuffers expected;
+        FilterPassLog plainLog;
+        runImageFilter(stepByStep, &plain, source, expected, 0, false, {}, plainLog);
+        for (const int workers : {1, 3, 64}) {
+            SCOPED_TRACE(testing::Message() << settings.name << ", " << workers << " workers");
+            const ForcedWorkers forced(workers);
+            EXPECT_EQ(adjusted(settings.line(), source).rgba, expected.rgba);
+        }
+    }
 }
 
 TEST_F(AdjustmentsTest, EnvelopeValuesAreHeldToTheirRanges) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -16,6 +17,7 @@
 #include "host/stand_in_host.h"
 #include "host/streams.h"
 #include "tests/failing_allocation.h"
+#include "tests/forced_workers.h"
 #include "tests/loaded_handler.h"
 #include "tests/render_example.h"
 
@@ -127,6 +129,53 @@ TEST_F(BumpCaptureTest, TheOptionsChooseWhatTakesTheGrey) {
         FilterPassLog log;
         EXPECT_EQ(process(instance, frame, log).rgba, c.expected);
         bump.destroy(instance);
+    }
+}
+
+// The grey of a depth between the frame's nearest and farthest as the formula gives it.
+std::uint8_t greyByTheFormula(float d, float nearest, float farthest) {
+    if (d > depthLimit || std::isnan(d)) return 255;
+    if (farthest == nearest) return d < nearest ? 0 : 255;
+    const float grey = (d - nearest) / (farthest - nearest) * 255.0f;
+    return std::uint8_t(std::int64_t(grey));
+}
+
+// 53 x 37 (37 rows: no count of several workers, nor the rows a worker takes at a time, splits
+// them evenly), depths spread far apart with nothing hit, the limit, 0 and below among them: each
+// pixel's grey by the formula, from the range of the whole frame, with one worker and several.
+TEST_F(BumpCaptureTest, GivesEveryPixelItsGreyWithOneWorkerAndMany) {
+    FrameBuffers frame(53, 37);
+    std::uint32_t state = 77;
+    const auto next = [&state] { return state = state * 1103515245u + 12345u, state >> 16; };
+    const float specials[] = {2e12f, depthLimit, 0.0f, -3.0f};
+    float nearest = depthLimit, farthest = 0;
+    for (int y = 0; y < frame.height; ++y) {
+        for (int x = 0; x < frame.width; ++x) {
+            std::uint8_t* p = frame.pixel(x, y);
+            for (int c = 0; c < 4; ++c) p[c] = std::uint8_t(next());
+            const unsigned kind = next() % 10;
+            const float d = kind < 4 ? specials[kind] : 0.25f + float(next()) * float(next() % 97);
+            frame.depth[frame.index(x, y)] = d;
+            if (d > 0 && d < depthLimit)
+                nearest = std::min(nearest, d), farthest = std::max(farthest, d);
+        }
+    }
+    for (const char* options : {"1 0", "0 1"}) {
+        std::vector<std::uint8_t> expected = frame.rgba;
+        for (std::size_t i = 0; i < frame.depth.size(); ++i) {
+            const std::uint8_t grey = greyByTheFormula(frame.depth[i], nearest, farthest);
+            if (options[0] == '1') std::fill_n(&expected[4 * i], 3, grey);
+            if (options[2] == '1') expected[4 * i + 3] = grey;
+        }
+        for (const int workers : {1, 2, 5, 64}) {
+            SCOPED_TRACE(testing::Message()
+                         << "options " << options << ", " << workers << " workers");
+            const ForcedWorkers forced(workers);
+            void* instance = created({options, "//"});
+            FilterPassLog log;
+            EXPECT_EQ(process(instance, frame, log).rgba, expected);
+            bump.destroy(instance);
+        }
     }
 }
 
