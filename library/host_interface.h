@@ -2,9 +2,11 @@
 // global lookup, the per-call records and the service tables. Every host layout is declared here
 // once; nothing else in the modules declares one or picks bytes out of a host record.
 //
-// The host is a 32-bit program: 4-byte pointers and ints, 8-byte doubles, little-endian. The
-// 32-bit Windows build asserts every byte offset the modules rely on; the 64-bit builds (the
-// stand-in host here) use the natural widening of the same declarations.
+// The host is a 32-bit program: 4-byte pointers and ints, 8-byte doubles on 8-byte boundaries,
+// little-endian. Every 32-bit build asserts every byte offset the modules rely on; the 64-bit
+// builds (the stand-in host here) use the natural widening of the same declarations. A double
+// in a record is declared 8-byte aligned, as the 32-bit Windows host lays it out: the 32-bit
+// Linux ABI would put it on a 4-byte boundary.
 #pragma once
 
 #include <cstddef>
@@ -125,30 +127,31 @@ using ShadeFunc = double(const double position[3], const double direction[3],
 
 // Argument of a shader's evaluate, once per visible sample of its surface.
 struct ShadingSample {
-    int pixelX;                       // 0
-    int pixelY;                       // 4
-    double objectPosition[3];         // 8
-    double worldPosition[3];          // 32
-    double geometricNormal[3];        // 56: faces the ray source; the refraction routine reads it
-    double spotSize;                  // 80
-    double raySource[3];              // 88: the eye or the reflecting point
-    std::uint8_t hostOnly112[8];      // 112..119: the host's; never touched
-    double cosine;                    // 120: between the view ray and the normal
-    std::uint8_t hostOnly128[144];    // 128..271: the host's; never touched
-    ItemId objectId;                  // 272
-    double worldNormal[3];            // 280
-    double color[3];                  // 304: 0..1
-    double luminosity;                // 328
-    double diffuse;                   // 336
-    double specular;                  // 344
-    double mirror;                    // 352
-    double transparency;              // 360
-    double refractiveIndex;           // 368
-    double inverseSpecularExponent;   // 376
-    IlluminateFunc* illuminate;       // 384
-    TraceFunc* trace;                 // 388
-    CastFunc* cast;                   // 392
-    ShadeFunc* shade;                 // 396: reached only through the probe service
+    int pixelX;                                 // 0
+    int pixelY;                                 // 4
+    alignas(8) double objectPosition[3];        // 8
+    alignas(8) double worldPosition[3];         // 32
+    // Faces the ray source; the refraction routine reads it.
+    alignas(8) double geometricNormal[3];       // 56
+    alignas(8) double spotSize;                 // 80
+    alignas(8) double raySource[3];             // 88: the eye or the reflecting point
+    std::uint8_t hostOnly112[8];                // 112..119: the host's; never touched
+    alignas(8) double cosine;                   // 120: between the view ray and the normal
+    std::uint8_t hostOnly128[144];              // 128..271: the host's; never touched
+    ItemId objectId;                            // 272
+    alignas(8) double worldNormal[3];           // 280
+    alignas(8) double color[3];                 // 304: 0..1
+    alignas(8) double luminosity;               // 328
+    alignas(8) double diffuse;                  // 336
+    alignas(8) double specular;                 // 344
+    alignas(8) double mirror;                   // 352
+    alignas(8) double transparency;             // 360
+    alignas(8) double refractiveIndex;          // 368
+    alignas(8) double inverseSpecularExponent;  // 376
+    IlluminateFunc* illuminate;                 // 384
+    TraceFunc* trace;                           // 388
+    CastFunc* cast;                             // 392
+    ShadeFunc* shade;                           // 396: reached only through the probe service
 };
 
 // Shader flag bits: the sample fields a shader writes, and whether it calls the ray functions.
@@ -181,8 +184,8 @@ constexpr int filterKeepsDepth = 1 << bufferDepth;
 
 // Argument of a pixel filter's evaluate, once per pixel of the rendered frame.
 struct PixelSample {
-    double x;                                                  // 0
-    double y;                                                  // 8
+    alignas(8) double x;                                       // 0
+    alignas(8) double y;                                       // 8
     void (*readBytes)(int buffer, int count, unsigned char* out);  // 16: (32, 4) gives RGBA
     void (*readFloats)(int buffer, int count, float* out);         // 20: (12, 1) gives the depth
     void (*write)(const unsigned char rgba[4]);                    // 24
@@ -202,7 +205,7 @@ struct FilterFrame {
     int width;                                                 // 0
     int height;                                                // 4
     std::uint8_t hostOnly[16];                                 // 8..23: the host's; never touched
-    double time;                                               // 24
+    alignas(8) double time;                                    // 24
     unsigned char* (*row)(int buffer, int y);                  // 32: width bytes
     float* (*floatRow)(int buffer, int y);                     // 36
     void (*setRGB)(int x, int y, const unsigned char rgb[3]);  // 40
@@ -215,7 +218,7 @@ struct FilterFrame {
 // Argument of the displacement's evaluate, once per point of a displaced object.
 struct DisplacementRecord {
     std::uint8_t hostOnly[24];  // 0..23: the host's; never touched
-    double point[3];            // 24: read, and its second component written back
+    alignas(8) double point[3];  // 24: read, and its second component written back
 };
 
 enum DisplacementFlag : int { displaceObjectCoordinates = 0, displaceWorldCoordinates = 1 };
@@ -395,7 +398,8 @@ constexpr char contentDirectoryKind[] = "Content";
 // "Product Info" is only tested for an answer.
 
 // ---- The host's 32-bit layout -----------------------------------------------------------------
-#if defined(_WIN32) && !defined(_WIN64)
+// Asserted in every 32-bit build: the Windows deliverables and the Linux build that runs them.
+#if UINTPTR_MAX == 0xFFFFFFFFu
 static_assert(sizeof(void*) == 4 && sizeof(int) == 4 && sizeof(double) == 8);
 static_assert(offsetof(ModuleDescriptor, machine) == 8 && offsetof(ModuleDescriptor, startup) == 12);
 static_assert(offsetof(ModuleDescriptor, shutdown) == 16 &&

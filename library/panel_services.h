@@ -35,7 +35,7 @@ struct IntValue {
 struct FloatValue {
     int type;  // valueFloat
     int spare;
-    double value;
+    alignas(8) double value;
 };
 
 struct IntTripleValue {
@@ -46,7 +46,7 @@ struct IntTripleValue {
 struct DoubleTripleValue {
     int type;  // valueDoubleTriple
     int spare;
-    double value[3];
+    alignas(8) double value[3];
 };
 
 union ControlValue {
@@ -234,7 +234,7 @@ struct PanelFuncs {  // "LWPanelServices"
     DrawFuncs* drawFuncs;
 };
 
-#if defined(_WIN32) && !defined(_WIN64)
+#if UINTPTR_MAX == 0xFFFFFFFFu
 static_assert(offsetof(TextValue, buffer) == 4 && offsetof(TextValue, bufferSize) == 8);
 static_assert(offsetof(IntValue, value) == 4 && offsetof(FloatValue, value) == 8);
 static_assert(offsetof(IntTripleValue, value) == 4 && offsetof(DoubleTripleValue, value) == 8);
