@@ -230,12 +230,12 @@ bool demoMakes(const std::string& picture) {
     if (std::regex_match(picture, m, std::regex("images/panels/about-([a-z]+)\\.png"))) {
         std::string lower = demo;
         for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return demo.find("build/demo/panels/about-$lower.png") != std::string::npos &&
+        return demo.find("name=\"panels/about-$lower\"") != std::string::npos &&
                lower.find(" " + m[1].str()) != std::string::npos;
     }
     if (std::regex_match(picture, m, std::regex("images/panels/([a-z0-9-]+)\\.png"))) {
         return demo.find("examples/panels/" + m[1].str() + ".json") != std::string::npos ||
-               demo.find("build/demo/panels/" + m[1].str() + ".png") != std::string::npos;
+               demo.find("$out/panels/" + m[1].str() + ".png") != std::string::npos;
     }
     // A scene of several frames gives one picture per frame, numbered from 0001.
     if (std::regex_match(picture, m, std::regex("images/([a-z0-9_]+?)(_[0-9]{4})?\\.png"))) {
