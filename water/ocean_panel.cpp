@@ -56,10 +56,6 @@ void draw(HostControl* control, int mode) {
     if (control != nullptr) control->draw(control, mode);
 }
 
-bool isOn(HostControl* control) {
-    return (intValue(control, 0) & 0xFFFF) != 0;
-}
-
 // ---- Events: each takes the controls after its own -------------------------------------------
 
 // "Angle:" and its "E" live only while the waves are directed; the angle stays ghosted under
