@@ -77,28 +77,27 @@ double gammaDecode(const float* v) {
     return exponent == 1 ? *v : std::pow(*v, exponent);
 }
 
-bool gammaEncodeBounds(float lo, float hi, float* encodedLo, float* encodedHi) {
-    if (lo == 0 && hi == 0) {
-        *encodedLo = *encodedHi = 0;
-        return true;
-    }
-    if (!(lo > 0 && lo <= hi)) return false;
-    if (gammaExponent() == 1) {
-        *encodedLo = lo;
-        *encodedHi = hi;
-        return true;
-    }
-    // From about 1e-9 to 1024; 3e-7 is a little over two of a float's last places.
+namespace {
+// The module's gamma tabled from about 1e-9 to 1024, built at its first use; 3e-7 is a little
+// over two of a float's last places.
+const BracketTable* gammaEncodeTable() {
+    if (gammaExponent() == 1) return nullptr;
     static const BracketTable encoded(-30, 10, 3e-7, [](double x) {
         const float v = static_cast<float>(x);
         return double(static_cast<float>(gammaEncode(&v)));
     });
-    double low = 0, high = 0;
-    if (!encoded.bracket(lo, hi, &low, &high)) return false;
-    // Rounded to the nearest float, a bound stays on its side of every float.
-    *encodedLo = static_cast<float>(low);
-    *encodedHi = static_cast<float>(high);
-    return true;
+    return &encoded;
+}
+}  // namespace
+
+GammaBounds::GammaBounds() : table(gammaEncodeTable()) {}
+
+bool gammaEncodeBounds(float lo, float hi, float* encodedLo, float* encodedHi) {
+    if (lo == 0 && hi == 0) {  // settled without a look at the environment
+        *encodedLo = *encodedHi = 0;
+        return true;
+    }
+    return GammaBounds()(lo, hi, encodedLo, encodedHi);
 }
 
 Color* gammaEncodeColor(Color* result, const Color* c) {

@@ -5,6 +5,7 @@
 // The clamps live with the other scalar helpers in small_math.h.
 #pragma once
 
+#include "library/bounded_maths.h"
 #include "library/color.h"
 
 // m (1 - e^(-x/m)) for x >= 0, mirrored for x < 0: slope 1 at 0, approaching +-m. A limit of 0
@@ -29,6 +30,35 @@ double gammaDecode(const float* v);
 // from a table of the module's gamma: false where the table holds no bounds (an end at or below
 // 0 that is not exactly 0, one past its range), and only gammaEncode itself can say.
 bool gammaEncodeBounds(float lo, float hi, float* encodedLo, float* encodedHi);
+
+// gammaEncodeBounds for a per-pixel loop: made at new-time (it reads the gamma), then inlined
+// where a call per channel would cost more than the bracket itself.
+class GammaBounds {
+public:
+    GammaBounds();
+
+    bool operator()(float lo, float hi, float* encodedLo, float* encodedHi) const {
+        if (lo == 0 && hi == 0) {
+            *encodedLo = *encodedHi = 0;
+            return true;
+        }
+        if (!(lo > 0 && lo <= hi)) return false;
+        if (table == nullptr) {
+            *encodedLo = lo;
+            *encodedHi = hi;
+            return true;
+        }
+        double low = 0, high = 0;
+        if (!table->bracket(lo, hi, &low, &high)) return false;
+        // Rounded to the nearest float, a bound stays on its side of every float.
+        *encodedLo = static_cast<float>(low);
+        *encodedHi = static_cast<float>(high);
+        return true;
+    }
+
+private:
+    const BracketTable* table;  // null for the gamma of 1, which takes no power
+};
 
 // Each channel through gammaEncode; the result keeps c's scale.
 Color* gammaEncodeColor(Color* result, const Color* c);
