@@ -3,7 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "library/bounded_maths.h"
 #include "library/settings_io.h"
@@ -78,19 +80,33 @@ double gammaDecode(const float* v) {
 }
 
 namespace {
-// The module's gamma tabled from about 1e-9 to 1024, built at its first use; 3e-7 is a little
-// over two of a float's last places.
-const BracketTable* gammaEncodeTable() {
+// The module's gamma tabled from 2^-30 (about 1e-9) up to 2^10, built at its first use; 3e-7 is
+// a little over two of a float's last places.
+const GammaBounds::Slice* gammaSlices() {
     if (gammaExponent() == 1) return nullptr;
-    static const BracketTable encoded(-30, 10, 3e-7, [](double x) {
-        const float v = static_cast<float>(x);
-        return double(static_cast<float>(gammaEncode(&v)));
-    });
-    return &encoded;
+    static const std::vector<GammaBounds::Slice> slices = [] {
+        const BracketTable encoded(-30, 10, 3e-7, [](double x) {
+            const float v = static_cast<float>(x);
+            return double(static_cast<float>(gammaEncode(&v)));
+        });
+        std::vector<GammaBounds::Slice> table(GammaBounds::keyCount);
+        for (std::uint32_t key = 0; key < GammaBounds::keyCount; ++key) {
+            const std::uint32_t bits = (GammaBounds::firstKey + key) << GammaBounds::sliceShift;
+            float start;
+            std::memcpy(&start, &bits, sizeof start);
+            double low = 0, high = 0;
+            // Rounded to the nearest float, a bound stays on its side of every float.
+            table[key] = encoded.bracket(start, start, &low, &high)
+                             ? GammaBounds::Slice{static_cast<float>(low), static_cast<float>(high)}
+                             : GammaBounds::Slice{NAN, NAN};
+        }
+        return table;
+    }();
+    return slices.data();
 }
 }  // namespace
 
-GammaBounds::GammaBounds() : table(gammaEncodeTable()) {}
+GammaBounds::GammaBounds() : slices(gammaSlices()) {}
 
 bool gammaEncodeBounds(float lo, float hi, float* encodedLo, float* encodedHi) {
     if (lo == 0 && hi == 0) {  // settled without a look at the environment

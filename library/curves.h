@@ -5,7 +5,9 @@
 // The clamps live with the other scalar helpers in small_math.h.
 #pragma once
 
-#include "library/bounded_maths.h"
+#include <cstdint>
+#include <cstring>
+
 #include "library/color.h"
 
 // m (1 - e^(-x/m)) for x >= 0, mirrored for x < 0: slope 1 at 0, approaching +-m. A limit of 0
@@ -32,9 +34,20 @@ double gammaDecode(const float* v);
 bool gammaEncodeBounds(float lo, float hi, float* encodedLo, float* encodedHi);
 
 // gammaEncodeBounds for a per-pixel loop: made at new-time (it reads the gamma), then inlined
-// where a call per channel would cost more than the bracket itself.
+// where a call per channel would cost more than the bracket itself. Each slice of the table
+// holds its bounds ready, so a bracket is two loads at the ends of the range.
 class GammaBounds {
 public:
+    // The bounds of every argument in one table slice, each already the float it is stored in;
+    // NaN for a slice that has none.
+    struct Slice {
+        float low, high;
+    };
+    // The float bits, shifted, of the slices from 2^-30 up to 2^10: 1024 to an octave.
+    static constexpr std::uint32_t sliceShift = 13;
+    static constexpr std::uint32_t firstKey = (127 - 30) << 10;
+    static constexpr std::uint32_t keyCount = 40 << 10;
+
     GammaBounds();
 
     bool operator()(float lo, float hi, float* encodedLo, float* encodedHi) const {
@@ -43,21 +56,31 @@ public:
             return true;
         }
         if (!(lo > 0 && lo <= hi)) return false;
-        if (table == nullptr) {
+        if (slices == nullptr) {
             *encodedLo = lo;
             *encodedHi = hi;
             return true;
         }
-        double low = 0, high = 0;
-        if (!table->bracket(lo, hi, &low, &high)) return false;
-        // Rounded to the nearest float, a bound stays on its side of every float.
-        *encodedLo = static_cast<float>(low);
-        *encodedHi = static_cast<float>(high);
-        return true;
+        // Below the range the difference wraps round to a large key, and fails the same test.
+        const std::uint32_t first = keyOf(lo) - firstKey;
+        const std::uint32_t last = keyOf(hi) - firstKey;
+        if (first >= keyCount || last >= keyCount) return false;
+        // Monotone: the two outermost slices bound every value between them.
+        const Slice a = slices[first];
+        const Slice b = slices[last];
+        *encodedLo = a.low < b.low ? a.low : b.low;
+        *encodedHi = a.high < b.high ? b.high : a.high;
+        return a.low <= a.high && b.low <= b.high;
     }
 
 private:
-    const BracketTable* table;  // null for the gamma of 1, which takes no power
+    static std::uint32_t keyOf(float x) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        return bits >> sliceShift;
+    }
+
+    const Slice* slices;  // null for the gamma of 1, which takes no power
 };
 
 // Each channel through gammaEncode; the result keeps c's scale.

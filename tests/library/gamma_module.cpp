@@ -6,7 +6,8 @@
 #include "library/platform/export.h"
 
 namespace {
-const GammaFunctions gammaFunctions{gammaEncode, gammaDecode, gammaEncodeColor, gammaBrightness};
+const GammaFunctions gammaFunctions{gammaEncode, gammaDecode, gammaEncodeColor, gammaBrightness,
+                                     gammaEncodeBounds};
 
 int activateGamma(int version, GlobalFunc* /*globalFunc*/, void* local, void* /*serverData*/) {
     return activateGlobal(version, local, gammaFunctionsGlobal, &gammaFunctions);

@@ -10,4 +10,5 @@ struct GammaFunctions {
     double (*decode)(const float* v);
     Color* (*encodeColor)(Color* result, const Color* c);
     double (*brightness)(const Color* c);
+    bool (*encodeBounds)(float lo, float hi, float* encodedLo, float* encodedHi);
 };
