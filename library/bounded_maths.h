@@ -179,18 +179,18 @@ inline AnglesAndReciprocals quickAtanDifferences(__m128d p, __m128d r, __m128d q
         ((_mm_set1_pd(0.9999999055899994) + _mm_set1_pd(-0.33332204120604014) * z2) +
          z4 * (_mm_set1_pd(0.1996196607872335) + _mm_set1_pd(-0.13754813904351149) * z2)) +
         z8 * _mm_set1_pd(0.07734561210843591);
-    const __m128d a = base + z * series;
     // The signs of n = p q and of m, as the arctangent of n / m puts them back, and half a turn
-    // where the tangent's angle has wrapped.
+    // where the tangent's angle has wrapped, all put into the base and z before the series is
+    // done. Squares that cannot be compared give a NaN base.
     const __m128d negativeM = _mm_cmplt_pd(m, zero);
-    const __m128d flip = _mm_xor_pd(_mm_cmplt_pd(p, zero), negativeM);
-    __m128d angle = _mm_xor_pd(a, _mm_and_pd(flip, signBit));
+    const __m128d flip = _mm_and_pd(_mm_xor_pd(_mm_cmplt_pd(p, zero), negativeM), signBit);
     const __m128d halfTurn = selectLanes(_mm_cmpgt_pd(p, zero), _mm_set1_pd(3.14159265358979323846),
                                          _mm_set1_pd(-3.14159265358979323846));
-    angle = selectLanes(negativeM, angle + halfTurn, angle);
     const __m128d size = nn + mm;
     const __m128d comparable =
         _mm_and_pd(_mm_cmpge_pd(size, _mm_set1_pd(1e-290)), _mm_cmple_pd(size, _mm_set1_pd(1e290)));
-    angle = selectLanes(comparable, angle, _mm_set1_pd(NAN));
+    const __m128d turned = _mm_xor_pd(base, flip) + _mm_and_pd(negativeM, halfTurn);
+    const __m128d angle =
+        selectLanes(comparable, turned, _mm_set1_pd(NAN)) + _mm_xor_pd(z, flip) * series;
     return {angle, q * (one / qq)};
 }

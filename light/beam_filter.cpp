@@ -315,35 +315,41 @@ bool BeamFilter::boundedBeams(const Vector& d, float t, unsigned char bytes[4]) 
     // Each channel's sum in a lane, the fourth lane 0.
     __m128 low = _mm_setzero_ps();
     __m128 high = _mm_setzero_ps();
-    for (const BeamPair& pair : beamPairs) {
+    for (std::size_t i = 0; i < beamPairs.size(); ++i) {
+        const BeamPair& pair = beamPairs[i];
         const __m128d b = 2.0 * ((dx * pair.wx + dy * pair.wy) + dz * pair.wz);
         const __m128d discriminant = fourA * pair.c - b * b;
         const __m128d apart = _mm_cmpgt_pd(discriminant, _mm_setzero_pd());
         const __m128d q = selectLanes(apart, _mm_sqrt_pd(discriminant), _mm_set1_pd(0.0001));
         const AnglesAndReciprocals angle =
             quickAtanDifferences(p, b, q, selectLanes(apart, discriminant, _mm_set1_pd(1e-8)));
-        const __m128d s = 0.02 * angle.reciprocal;
-        const __m128d k0 = s * (angle.angle - bound);
-        const __m128d k1 = s * (angle.angle + bound);
+        const __m128d lower = angle.angle - bound;
+        const __m128d upper = angle.angle + bound;
         // x - x is NaN exactly where x is no finite number.
-        unsettled = _mm_or_pd(unsettled, _mm_cmpunord_pd(k0 - k0, k1 - k1));
+        unsettled = _mm_or_pd(unsettled, _mm_cmpunord_pd(lower - lower, upper - upper));
         // Each end's colour, as floats [light 1, light 2], then as [red, green, blue, 0] of each
-        // light, to be added light by light as the exact sum is.
+        // light, to be added light by light as the exact sum is. The scale times the colour is
+        // ready before the angle: taken in another order than the exact maths takes it, the
+        // products differ from its own in their last places, far inside the bound's slack.
+        const __m128d s = 0.02 * angle.reciprocal;
         __m128 ends[2][2];
         for (int end = 0; end < 2; ++end) {
-            const __m128d k = end == 0 ? k0 : k1;
-            const __m128 red = _mm_cvtpd_ps(k * pair.colour[0]);
-            const __m128 green = _mm_cvtpd_ps(k * pair.colour[1]);
-            const __m128 blue = _mm_cvtpd_ps(k * pair.colour[2]);
+            const __m128d endAngle = end == 0 ? lower : upper;
+            const __m128 red = _mm_cvtpd_ps(endAngle * (s * pair.colour[0]));
+            const __m128 green = _mm_cvtpd_ps(endAngle * (s * pair.colour[1]));
+            const __m128 blue = _mm_cvtpd_ps(endAngle * (s * pair.colour[2]));
             const __m128 redGreen = _mm_unpacklo_ps(red, green);
             const __m128 blueNone = _mm_unpacklo_ps(blue, _mm_setzero_ps());
             ends[end][0] = _mm_movelh_ps(redGreen, blueNone);
             ends[end][1] = _mm_movehl_ps(blueNone, redGreen);
         }
-        for (int light = 0; light < 2; ++light) {
-            low = low + _mm_min_ps(ends[0][light], ends[1][light]);
-            high = high + _mm_max_ps(ends[1][light], ends[0][light]);
-        }
+        const __m128 lows[2] = {_mm_min_ps(ends[0][0], ends[1][0]),
+                                _mm_min_ps(ends[0][1], ends[1][1])};
+        const __m128 highs[2] = {_mm_max_ps(ends[1][0], ends[0][0]),
+                                 _mm_max_ps(ends[1][1], ends[0][1])};
+        // The first light's term is the sum so far: 0 + x is x (or +0 for -0, the same byte).
+        low = (i == 0 ? lows[0] : low + lows[0]) + lows[1];
+        high = (i == 0 ? highs[0] : high + highs[0]) + highs[1];
     }
     if (_mm_movemask_pd(unsettled) != 0) return false;
 
