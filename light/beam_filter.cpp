@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <emmintrin.h>
 #include <memory>
 #include <new>
@@ -356,36 +357,53 @@ bool BeamFilter::boundedBeams(const Vector& d, float t, unsigned char bytes[4]) 
     float lows[4], highs[4];
     _mm_storeu_ps(lows, low);
     _mm_storeu_ps(highs, high);
-    float encodedLow[4] = {0, 0, 0, 0};
-    float encodedHigh[4] = {0, 0, 0, 0};
-    bool bracketed[3];
+    float encodedLow[3], encodedHigh[3];
+    int bracketed = 0;
     for (int i = 0; i < 3; ++i) {
-        bracketed[i] = (*gammaBounds)(lows[i], highs[i], &encodedLow[i], &encodedHigh[i]);
+        if ((*gammaBounds)(lows[i], highs[i], &encodedLow[i], &encodedHigh[i])) {
+            bracketed |= 1 << i;
+        } else {
+            encodedLow[i] = encodedHigh[i] = 0;
+        }
     }
-    const __m128 unit =
-        _mm_cvtepi32_ps(_mm_set_epi32(0, bytes[2], bytes[1], bytes[0])) * _mm_set1_ps(byteToUnit);
+    std::int32_t packed;
+    std::memcpy(&packed, bytes, sizeof packed);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lanes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(packed), zero), zero);
+    const __m128 unit = _mm_cvtepi32_ps(lanes) * _mm_set1_ps(byteToUnit);
     const __m128 density = _mm_set1_ps(currentDensity);
     const __m128 fog = _mm_loadu_ps(fogLanes);
-    // withBeam and outputByte, lane by lane.
-    const auto byteOf = [&](const float encoded[4]) {
-        const __m128 lit = _mm_min_ps(_mm_set1_ps(1), unit + _mm_loadu_ps(encoded) * density * fog);
+    // withBeam and outputByte, lane by lane; the fourth lane, with no fog, is left unused.
+    const auto byteOf = [&](const float encoded[3]) {
+        const __m128 e = _mm_setr_ps(encoded[0], encoded[1], encoded[2], 0);
+        const __m128 lit = _mm_min_ps(_mm_set1_ps(1), unit + e * density * fog);
         const __m128 scaled = lit * _mm_set1_ps(255);
         return _mm_cvttps_epi32(
             _mm_min_ps(_mm_max_ps(scaled, _mm_setzero_ps()), _mm_set1_ps(255)));
     };
-    alignas(16) std::int32_t settled[4];
     const __m128i lowBytes = byteOf(encodedLow);
-    _mm_store_si128(reinterpret_cast<__m128i*>(settled), lowBytes);
-    const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(lowBytes, byteOf(encodedHigh))));
+    const int same =
+        _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(lowBytes, byteOf(encodedHigh))));
+    const int settled = same & bracketed;
+    if ((settled & 7) == 7) {
+        // Each lane 0 to 255: packed to bytes without saturating.
+        const std::int32_t out = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(lowBytes, zero), zero));
+        bytes[0] = static_cast<unsigned char>(out);
+        bytes[1] = static_cast<unsigned char>(out >> 8);
+        bytes[2] = static_cast<unsigned char>(out >> 16);
+        return true;
+    }
+    alignas(16) std::int32_t channel[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(channel), lowBytes);
     for (int i = 0; i < 3; ++i) {
-        if (bracketed[i] && (same >> i & 1) != 0) continue;
+        if ((settled >> i & 1) != 0) continue;
         // The arctangents' bounds are tight enough to leave most sums one float, the exact sum:
         // then only its power is left to take.
         if (lows[i] != highs[i]) return false;
         const float encoded = static_cast<float>(gammaEncode(&lows[i]));
-        settled[i] = outputByte(withBeam(bytes[i] * byteToUnit, encoded, fogLanes[i]));
+        channel[i] = outputByte(withBeam(bytes[i] * byteToUnit, encoded, fogLanes[i]));
     }
-    for (int i = 0; i < 3; ++i) bytes[i] = static_cast<unsigned char>(settled[i]);
+    for (int i = 0; i < 3; ++i) bytes[i] = static_cast<unsigned char>(channel[i]);
     return true;
 }
 
