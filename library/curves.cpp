@@ -113,7 +113,11 @@ bool gammaEncodeBounds(float lo, float hi, float* encodedLo, float* encodedHi) {
         *encodedLo = *encodedHi = 0;
         return true;
     }
-    return GammaBounds()(lo, hi, encodedLo, encodedHi);
+    __m128 low, high;
+    const int held = GammaBounds().bracketLanes(_mm_set_ss(lo), _mm_set_ss(hi), &low, &high);
+    *encodedLo = _mm_cvtss_f32(low);
+    *encodedHi = _mm_cvtss_f32(high);
+    return (held & 1) != 0;
 }
 
 Color* gammaEncodeColor(Color* result, const Color* c) {

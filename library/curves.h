@@ -5,8 +5,9 @@
 // The clamps live with the other scalar helpers in small_math.h.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <cstdint>
-#include <cstring>
 
 #include "library/color.h"
 
@@ -43,6 +44,7 @@ public:
     struct Slice {
         float low, high;
     };
+    static_assert(sizeof(Slice) == 8);
     // The float bits, shifted, of the slices from 2^-30 up to 2^10: 1024 to an octave.
     static constexpr std::uint32_t sliceShift = 13;
     static constexpr std::uint32_t firstKey = (127 - 30) << 10;
@@ -50,34 +52,55 @@ public:
 
     GammaBounds();
 
-    bool operator()(float lo, float hi, float* encodedLo, float* encodedHi) const {
-        if (lo == 0 && hi == 0) {
-            *encodedLo = *encodedHi = 0;
-            return true;
-        }
-        if (!(lo > 0 && lo <= hi)) return false;
+    // gammaEncodeBounds for three lanes at once, each its own range from lo to hi (the fourth
+    // lane is left out): a bit for each lane that holds bounds, and the bounds in those lanes.
+    int bracketLanes(__m128 lo, __m128 hi, __m128* encodedLo, __m128* encodedHi) const {
+        const __m128 zero = _mm_setzero_ps();
+        const __m128 bothZero = _mm_and_ps(_mm_cmpeq_ps(lo, zero), _mm_cmpeq_ps(hi, zero));
+        const __m128 ordered = _mm_and_ps(_mm_cmpgt_ps(lo, zero), _mm_cmple_ps(lo, hi));
         if (slices == nullptr) {
-            *encodedLo = lo;
-            *encodedHi = hi;
-            return true;
+            *encodedLo = _mm_and_ps(ordered, lo);
+            *encodedHi = _mm_and_ps(ordered, hi);
+            return _mm_movemask_ps(_mm_or_ps(bothZero, ordered)) & 7;
         }
-        // Below the range the difference wraps round to a large key, and fails the same test.
-        const std::uint32_t first = keyOf(lo) - firstKey;
-        const std::uint32_t last = keyOf(hi) - firstKey;
-        if (first >= keyCount || last >= keyCount) return false;
-        // Monotone: the two outermost slices bound every value between them.
-        const Slice a = slices[first];
-        const Slice b = slices[last];
-        *encodedLo = a.low < b.low ? a.low : b.low;
-        *encodedHi = a.high < b.high ? b.high : a.high;
-        return a.low <= a.high && b.low <= b.high;
+        // An ordered lane holds positive floats, whose keys compare as signed numbers; below the
+        // range a key turns negative.
+        const __m128i start = _mm_set1_epi32(static_cast<int>(firstKey));
+        const __m128i first = _mm_sub_epi32(_mm_srli_epi32(_mm_castps_si128(lo), sliceShift), start);
+        const __m128i last = _mm_sub_epi32(_mm_srli_epi32(_mm_castps_si128(hi), sliceShift), start);
+        const __m128i none = _mm_set1_epi32(-1);
+        const __m128i count = _mm_set1_epi32(static_cast<int>(keyCount));
+        const __m128i inRange =
+            _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(first, none), _mm_cmplt_epi32(first, count)),
+                          _mm_and_si128(_mm_cmpgt_epi32(last, none), _mm_cmplt_epi32(last, count)));
+        const __m128 usable = _mm_and_ps(ordered, _mm_castsi128_ps(inRange));
+        // A lane without bounds reads the first slice, and its answer is dropped.
+        alignas(16) std::int32_t firsts[4], lasts[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(firsts),
+                        _mm_and_si128(first, _mm_castps_si128(usable)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(lasts),
+                        _mm_and_si128(last, _mm_castps_si128(usable)));
+        __m128 firstLow, firstHigh, lastLow, lastHigh;
+        gather(firsts, &firstLow, &firstHigh);
+        gather(lasts, &lastLow, &lastHigh);
+        // Monotone: the two outermost slices bound every value between them. A NaN slice has
+        // no bounds.
+        const __m128 held = _mm_and_ps(_mm_cmple_ps(firstLow, firstHigh), _mm_cmple_ps(lastLow, lastHigh));
+        *encodedLo = _mm_andnot_ps(bothZero, _mm_min_ps(firstLow, lastLow));
+        *encodedHi = _mm_andnot_ps(bothZero, _mm_max_ps(lastHigh, firstHigh));
+        return _mm_movemask_ps(_mm_or_ps(bothZero, _mm_and_ps(usable, held))) & 7;
     }
 
 private:
-    static std::uint32_t keyOf(float x) {
-        std::uint32_t bits;
-        std::memcpy(&bits, &x, sizeof bits);
-        return bits >> sliceShift;
+    // The low and high bounds of the slices of three keys, as lanes.
+    void gather(const std::int32_t keys[4], __m128* lows, __m128* highs) const {
+        const auto slice = [this](std::int32_t key) {
+            return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(slices + key)));
+        };
+        const __m128 firstTwo = _mm_unpacklo_ps(slice(keys[0]), slice(keys[1]));
+        const __m128 third = _mm_unpacklo_ps(slice(keys[2]), _mm_setzero_ps());
+        *lows = _mm_movelh_ps(firstTwo, third);
+        *highs = _mm_movehl_ps(third, firstTwo);
     }
 
     const Slice* slices;  // null for the gamma of 1, which takes no power

@@ -357,15 +357,8 @@ bool BeamFilter::boundedBeams(const Vector& d, float t, unsigned char bytes[4]) 
     float lows[4], highs[4];
     _mm_storeu_ps(lows, low);
     _mm_storeu_ps(highs, high);
-    float encodedLow[3], encodedHigh[3];
-    int bracketed = 0;
-    for (int i = 0; i < 3; ++i) {
-        if ((*gammaBounds)(lows[i], highs[i], &encodedLow[i], &encodedHigh[i])) {
-            bracketed |= 1 << i;
-        } else {
-            encodedLow[i] = encodedHigh[i] = 0;
-        }
-    }
+    __m128 encodedLow, encodedHigh;
+    const int bracketed = gammaBounds->bracketLanes(low, high, &encodedLow, &encodedHigh);
     std::int32_t packed;
     std::memcpy(&packed, bytes, sizeof packed);
     const __m128i zero = _mm_setzero_si128();
@@ -374,9 +367,8 @@ bool BeamFilter::boundedBeams(const Vector& d, float t, unsigned char bytes[4]) 
     const __m128 density = _mm_set1_ps(currentDensity);
     const __m128 fog = _mm_loadu_ps(fogLanes);
     // withBeam and outputByte, lane by lane; the fourth lane, with no fog, is left unused.
-    const auto byteOf = [&](const float encoded[3]) {
-        const __m128 e = _mm_setr_ps(encoded[0], encoded[1], encoded[2], 0);
-        const __m128 lit = _mm_min_ps(_mm_set1_ps(1), unit + e * density * fog);
+    const auto byteOf = [&](__m128 encoded) {
+        const __m128 lit = _mm_min_ps(_mm_set1_ps(1), unit + encoded * density * fog);
         const __m128 scaled = lit * _mm_set1_ps(255);
         return _mm_cvttps_epi32(
             _mm_min_ps(_mm_max_ps(scaled, _mm_setzero_ps()), _mm_set1_ps(255)));

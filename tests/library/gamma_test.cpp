@@ -95,6 +95,17 @@ TEST_F(Gamma, TheTabledBoundsHoldTheEncodedFloat) {
                 if (!tabled) EXPECT_TRUE(low == lo && high == hi);
                 if (width == 0) ASSERT_LE(high - low, std::fabs(low) * 4e-3) << lo;
             }
+            // Three ranges side by side, each lane as if alone.
+            const float lo[4] = {static_cast<float>(x), static_cast<float>(x / 3), 0, 5};
+            const float hi[4] = {static_cast<float>(x * 1.01), static_cast<float>(x / 3), 0, 7};
+            float low[4], high[4];
+            const int held = gamma.functions->encodeBoundsLanes(lo, hi, low, high);
+            for (int lane = 0; lane < 3; ++lane) {
+                const auto [alone, aloneLow, aloneHigh] = bounds(lo[lane], hi[lane]);
+                ASSERT_EQ((held >> lane & 1) != 0, alone) << "lane " << lane << ", " << x;
+                if (alone) ASSERT_TRUE(low[lane] == aloneLow && high[lane] == aloneHigh) << lane;
+            }
+            ASSERT_EQ(held >> 3, 0) << "the fourth lane is left out";
         }
         const struct {
             float lo, hi;
