@@ -313,11 +313,8 @@ bool BeamFilter::boundedBeams(const Vector& d, float t, unsigned char bytes[4]) 
     const __m128d p = _mm_set1_pd(2 * a * t);
     const __m128d bound = _mm_set1_pd(quickAtanErrorBound);
     __m128d unsettled = _mm_setzero_pd();
-    // Each channel's sum in a lane, the fourth lane 0.
-    __m128 low = _mm_setzero_ps();
-    __m128 high = _mm_setzero_ps();
-    for (std::size_t i = 0; i < beamPairs.size(); ++i) {
-        const BeamPair& pair = beamPairs[i];
+    // The bounds of each of a pair's two lights, as [red, green, blue, 0].
+    const auto boundsOf = [&](const BeamPair& pair, __m128 lows[2], __m128 highs[2]) {
         const __m128d b = 2.0 * ((dx * pair.wx + dy * pair.wy) + dz * pair.wz);
         const __m128d discriminant = fourA * pair.c - b * b;
         const __m128d apart = _mm_cmpgt_pd(discriminant, _mm_setzero_pd());
@@ -329,9 +326,9 @@ bool BeamFilter::boundedBeams(const Vector& d, float t, unsigned char bytes[4]) 
         // x - x is NaN exactly where x is no finite number.
         unsettled = _mm_or_pd(unsettled, _mm_cmpunord_pd(lower - lower, upper - upper));
         // Each end's colour, as floats [light 1, light 2], then as [red, green, blue, 0] of each
-        // light, to be added light by light as the exact sum is. The scale times the colour is
-        // ready before the angle: taken in another order than the exact maths takes it, the
-        // products differ from its own in their last places, far inside the bound's slack.
+        // light. The scale times the colour is ready before the angle: taken in another order
+        // than the exact maths takes it, the products differ from its own in their last places,
+        // far inside the bound's slack.
         const __m128d s = 0.02 * angle.reciprocal;
         __m128 ends[2][2];
         for (int end = 0; end < 2; ++end) {
@@ -344,13 +341,25 @@ bool BeamFilter::boundedBeams(const Vector& d, float t, unsigned char bytes[4]) 
             ends[end][0] = _mm_movelh_ps(redGreen, blueNone);
             ends[end][1] = _mm_movehl_ps(blueNone, redGreen);
         }
-        const __m128 lows[2] = {_mm_min_ps(ends[0][0], ends[1][0]),
-                                _mm_min_ps(ends[0][1], ends[1][1])};
-        const __m128 highs[2] = {_mm_max_ps(ends[1][0], ends[0][0]),
-                                 _mm_max_ps(ends[1][1], ends[0][1])};
-        // The first light's term is the sum so far: 0 + x is x (or +0 for -0, the same byte).
-        low = (i == 0 ? lows[0] : low + lows[0]) + lows[1];
-        high = (i == 0 ? highs[0] : high + highs[0]) + highs[1];
+        for (int light = 0; light < 2; ++light) {
+            lows[light] = _mm_min_ps(ends[0][light], ends[1][light]);
+            highs[light] = _mm_max_ps(ends[1][light], ends[0][light]);
+        }
+    };
+    // Each channel's sum in a lane, the fourth lane 0, added light by light as the exact sum
+    // is. The first light's term is the sum so far: 0 + x is x (or +0 for -0, the same byte).
+    __m128 low = _mm_setzero_ps();
+    __m128 high = _mm_setzero_ps();
+    if (!beamPairs.empty()) {
+        __m128 lows[2], highs[2];
+        boundsOf(beamPairs[0], lows, highs);
+        low = lows[0] + lows[1];
+        high = highs[0] + highs[1];
+        for (std::size_t i = 1; i < beamPairs.size(); ++i) {
+            boundsOf(beamPairs[i], lows, highs);
+            low = (low + lows[0]) + lows[1];
+            high = (high + highs[0]) + highs[1];
+        }
     }
     if (_mm_movemask_pd(unsettled) != 0) return false;
 
