@@ -184,13 +184,14 @@ inline AnglesAndReciprocals quickAtanDifferences(__m128d p, __m128d r, __m128d q
     // done. Squares that cannot be compared give a NaN base.
     const __m128d negativeM = _mm_cmplt_pd(m, zero);
     const __m128d flip = _mm_and_pd(_mm_xor_pd(_mm_cmplt_pd(p, zero), negativeM), signBit);
-    const __m128d halfTurn = selectLanes(_mm_cmpgt_pd(p, zero), _mm_set1_pd(3.14159265358979323846),
-                                         _mm_set1_pd(-3.14159265358979323846));
+    // Half a turn with p's sign: m < 0 only where p is not 0, as m = q^2 + r^2 for p = 0.
+    const __m128d halfTurn = _mm_or_pd(_mm_and_pd(p, signBit), _mm_set1_pd(3.14159265358979323846));
     const __m128d size = nn + mm;
     const __m128d comparable =
         _mm_and_pd(_mm_cmpge_pd(size, _mm_set1_pd(1e-290)), _mm_cmple_pd(size, _mm_set1_pd(1e290)));
     const __m128d turned = _mm_xor_pd(base, flip) + _mm_and_pd(negativeM, halfTurn);
-    const __m128d angle =
-        selectLanes(comparable, turned, _mm_set1_pd(NAN)) + _mm_xor_pd(z, flip) * series;
+    // A NaN's bits over the base where the squares cannot be compared.
+    const __m128d angle = _mm_or_pd(turned, _mm_andnot_pd(comparable, _mm_set1_pd(NAN))) +
+                          _mm_xor_pd(z, flip) * series;
     return {angle, q * (one / qq)};
 }
