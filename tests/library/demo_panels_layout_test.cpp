@@ -157,11 +157,10 @@ std::string describe(const PanelRecord& panel, const PanelControl& c) {
 
 // The only overlaps the demo's panels may have, "panel: covering control > covered label": those
 // the panel itself sets, each a colour's "E" button placed 30 pixels inside the right end of the
-// colour control it belongs to (in Glow 30 inside its width, as though the control stood at x 0),
-// so that the control's frame lies under the button. A line whose overlap disappears fails too,
-// so that the list stays what the panels set.
+// colour control it belongs to, so that the control's frame lies under the button. A line whose
+// overlap disappears fails too, so that the list stays what the panels set.
 const std::set<std::string> knownOverlaps = {
-    "VelaLight Glow v1.0: Glow color: > E",  // at the colour control's width - 30
+    "VelaLight Glow v1.0: Glow color: > E",  // at its x + width - 30
     "VelaLight Beam v1.0: Color: > E",       // both Beam panels, at its x + width - 30
     "VelaLandscape Mist v1.0:  > E",         // the colour field's x + width - 30
     "VelaMatter Metal v1.0:  > E",           // the tint colour's x + width - 30
