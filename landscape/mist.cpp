@@ -2,6 +2,7 @@
 // layered, thinning out with height above a baseline. One instance type serves the pixel filter,
 // which mists each rendered pixel by its depth, and the shader, which looks through its surface,
 // traces the ray behind it and mists what that ray sees.
+#include <emmintrin.h>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -46,16 +47,6 @@ constexpr double pi = 3.141592653589793;
 
 unsigned char toByte(double channel) {
     return static_cast<unsigned char>(clampRange(channel * 255, 0, 255));
-}
-
-// Four channels in one register: the compilers' vector extension, SSE2 on every build.
-typedef float FloatLanes __attribute__((vector_size(16)));
-typedef int IntLanes __attribute__((vector_size(16)));
-typedef unsigned char ByteLanes __attribute__((vector_size(4)));
-
-// The lanes of values where the mask is set, 0 elsewhere.
-FloatLanes lanesWhere(IntLanes mask, FloatLanes values) {
-    return reinterpret_cast<FloatLanes>(mask & reinterpret_cast<IntLanes>(values));
 }
 
 // A channel's byte in 0..1, as the filter has always divided it.
@@ -235,19 +226,19 @@ void MistEffect::takeFrameTerms() {
 
 // ---- Algorithm: the mist along one ray --------------------------------------------------------
 
-bool MistEffect::layered() const {
+inline bool MistEffect::layered() const {
     // A height of 0 has no layers to halve over: the mist is unlayered.
     return layering != 0 && (currentHeight > 0 || currentHeight < 0);
 }
 
 // How fast the layers halve along the ray, per unit of distance.
-double MistEffect::layerRate(const Vector& direction) const {
+inline double MistEffect::layerRate(const Vector& direction) const {
     const double k = direction.y / currentHeight;
     return k == 0 ? 0.000001 : k;
 }
 
 // The integral of the layers' density along the ray, from b = 0.5^(k distance).
-double MistEffect::layeredDistance(double b, double k) const {
+inline double MistEffect::layeredDistance(double b, double k) const {
     return (b - 1) * cameraThinning / (k * std::log(0.5));
 }
 
@@ -280,7 +271,7 @@ double MistEffect::amount(double m) const {
 
 // The share of the mist in the pixel, from the falloff's amount: the amount held to 0..1 and
 // ramped from there onto 0..1 - transparency, which to the last place is that product.
-double MistEffect::opacityOf(double amount) const {
+inline double MistEffect::opacityOf(double amount) const {
     const double q = clampRange(amount, 0, 1);
     return q > 0 ? q * (1 - double(currentTransparency)) : 0;
 }
@@ -291,8 +282,8 @@ double MistEffect::opacityOf(double amount) const {
 // own step. So each power is first bounded (bounded_powers.h) and the bounds are taken through
 // the same steps as the exact maths, every one of them monotone: where they end as one byte,
 // that is the byte. False where no bounds can be had; the caller then runs the exact maths.
-bool MistEffect::opacityBounds(const Vector& direction, float distance, double* low,
-                               double* high) const {
+inline bool MistEffect::opacityBounds(const Vector& direction, float distance, double* low,
+                                      double* high) const {
     double m0 = distance, m1 = distance;
     if (layered()) {
         const double k = layerRate(direction);
@@ -315,7 +306,7 @@ bool MistEffect::opacityBounds(const Vector& direction, float distance, double* 
 }
 
 // Bounds of the amount for every m from m0 up to m1.
-bool MistEffect::amountBounds(double m0, double m1, double* low, double* high) const {
+inline bool MistEffect::amountBounds(double m0, double m1, double* low, double* high) const {
     switch (falloff) {
         case realisticFalloff: {
             const double t0 = m0 * densityLog2;
@@ -331,14 +322,14 @@ bool MistEffect::amountBounds(double m0, double m1, double* low, double* high) c
         case customFalloff: {
             const double x0 = rampBetween(m0, currentCustomStart, currentCustomEnd, 0, 1);
             const double x1 = rampBetween(m1, currentCustomStart, currentCustomEnd, 0, 1);
-            double l0 = 0, h0 = 0, l1 = 0, h1 = 0;
-            if (!biasBounds(x0, &l0, &h0)) return false;
-            if (x1 == x0) {
-                l1 = l0;
-                h1 = h0;
-            } else if (!biasBounds(x1, &l1, &h1)) {
-                return false;
+            if (x0 == x1) return biasBounds(x0, 0, low, high);
+            if (x0 > 0 && x1 < 1) {
+                // Both ends between 0 and 1: one power about the middle holds them.
+                const double x = x0 + (x1 - x0) / 2;
+                return biasBounds(x, (x1 - x0) / 2 + x * 2.3e-16, low, high);
             }
+            double l0 = 0, h0 = 0, l1 = 0, h1 = 0;
+            if (!(biasBounds(x0, 0, &l0, &h0) && biasBounds(x1, 0, &l1, &h1))) return false;
             // The power is monotone in x, one way or the other with the exponent's sign.
             *low = l0 < l1 ? l0 : l1;
             *high = h0 < h1 ? h1 : h0;
@@ -352,16 +343,22 @@ bool MistEffect::amountBounds(double m0, double m1, double* low, double* high) c
     }
 }
 
-// Bounds of the custom falloff's power of x, from 0 to 1; at 0 and 1 the power itself.
-bool MistEffect::biasBounds(double x, double* low, double* high) const {
-    if (x == 0 || x == 1) {
+// Bounds of the custom falloff's power for every x within radius of x, in 0..1; at 0 and 1
+// themselves the power itself.
+inline bool MistEffect::biasBounds(double x, double radius, double* low, double* high) const {
+    if (radius == 0 && (x == 0 || x == 1)) {
         *low = *high = x == 0 ? zeroPower : 1;
         return true;
     }
-    if (!(x >= std::numeric_limits<double>::min() && std::isfinite(biasExponent))) return false;
+    // Up to half of x away, log2 moves by at most 2 radius / (x ln 2).
+    if (!(x >= 2 * std::numeric_limits<double>::min() && radius <= x / 2 &&
+          std::isfinite(biasExponent))) {
+        return false;
+    }
     const double log2x = approximateLog2(x);
+    const double log2Error = log2ErrorAt(log2x) + 2.8853900817779268 * radius / x * (1 + 1e-15);
     const double t = biasExponent * log2x;
-    const double tError = std::fabs(biasExponent) * log2ErrorAt(log2x) + std::fabs(t) * 2.3e-16;
+    const double tError = std::fabs(biasExponent) * log2Error + std::fabs(t) * 2.3e-16;
     return exp2Bounds(t, tError, low, high);
 }
 
@@ -431,8 +428,8 @@ void MistEffect::apply(const Vector& direction, double colour[4], float distance
 
 // The pixel's bytes for every share of the mist from q0 up to q1, where they are one; false
 // where a channel is left between two bytes.
-bool MistEffect::settledBytes(const unsigned char in[4], double q0, double q1, const Color& m,
-                              bool mistInRange, unsigned char out[4]) const {
+inline bool MistEffect::settledBytes(const unsigned char in[4], double q0, double q1,
+                                     const Color& m, bool mistInRange, unsigned char out[4]) const {
     if (q0 == q1) {
         // The share itself: the exact mix.
         double colour[4];
@@ -444,30 +441,33 @@ bool MistEffect::settledBytes(const unsigned char in[4], double q0, double q1, c
     // Below, every channel's byte lies in 0..255 without a clamp: shares and mists in 0..1.
     if (!(sharesWithinUnit && mistInRange && q1 - q0 < 1e-6)) return false;
     // 255 times the mix is c + (255 m - c) q for the byte c, straight in q about the middle of
-    // the bounds. The rounding of single precision here, far below 1e-4 of a byte, and of the
-    // exact maths, far below that, stay inside the margin.
-    const float share = static_cast<float>(q0 + (q1 - q0) / 2);
-    const float reach = static_cast<float>((q1 - q0) * 256) + 1e-4f;
-    ByteLanes bytes;
-    std::memcpy(&bytes, in, sizeof bytes);
-    const FloatLanes c = __builtin_convertvector(bytes, FloatLanes);
-    const FloatLanes unit = {m.r, m.g, m.b, 1};
-    const FloatLanes x = c + (unit * 255.0f - c) * share;
+    // the bounds: four channels at once, in SSE2's single precision. Its rounding, far below 1e-4
+    // of a byte, and that of the exact maths, far below that, stay inside the margin.
+    const __m128 share = _mm_set1_ps(static_cast<float>(q0 + (q1 - q0) / 2));
+    const __m128 reach = _mm_set1_ps(static_cast<float>((q1 - q0) * 256) + 1e-4f);
+    std::int32_t word;
+    std::memcpy(&word, in, sizeof word);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128 c =
+        _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(word), zero), zero));
+    const __m128 unit = _mm_setr_ps(m.r, m.g, m.b, 1);
+    const __m128 top = _mm_set1_ps(255);
+    const __m128 x = _mm_add_ps(c, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(unit, top), c), share));
     // A channel at 1 mixed with a mist at 1 stays 1 to the last place, (1 - q) + q for every
     // share in 0..1: on the edge of 255 exactly, where a margin would never settle it.
-    const IntLanes onTheEdge = (c == 255.0f) & (unit == 1.0f);
-    const FloatLanes r = lanesWhere(~onTheEdge, FloatLanes{reach, reach, reach, reach});
-    const IntLanes low = __builtin_convertvector(x - r, IntLanes);
-    const IntLanes high = __builtin_convertvector(x + r, IntLanes);
-    const ByteLanes settled = __builtin_convertvector(low, ByteLanes);
-    std::memcpy(out, &settled, sizeof settled);
-    // Alpha without the mist keeps its exact byte, whatever its lane says.
-    if (affectAlpha == 0) out[3] = toByte(unitOfByte[in[3]]);
-    const IntLanes unmixed = {0, 0, 0, affectAlpha != 0 ? 0 : -1};
-    const IntLanes same = (low == high) | unmixed;
-    std::uint64_t halves[2];
-    std::memcpy(halves, &same, sizeof halves);
-    return (halves[0] & halves[1]) == ~std::uint64_t{0};
+    const __m128 onTheEdge = _mm_and_ps(_mm_cmpeq_ps(c, top), _mm_cmpeq_ps(unit, _mm_set1_ps(1)));
+    const __m128 r = _mm_andnot_ps(onTheEdge, reach);
+    const __m128i low = _mm_cvttps_epi32(_mm_sub_ps(x, r));
+    const __m128i high = _mm_cvttps_epi32(_mm_add_ps(x, r));
+    word = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(low, zero), zero));
+    std::memcpy(out, &word, sizeof word);
+    int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(low, high)));
+    if (affectAlpha == 0) {
+        // Alpha without the mist keeps its exact byte.
+        out[3] = toByte(unitOfByte[in[3]]);
+        same |= 8;
+    }
+    return same == 15;
 }
 
 void MistEffect::evaluate(const PixelSample& pixel) const {

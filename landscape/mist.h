@@ -79,7 +79,7 @@ private:
     double opacity(const Vector& direction, float distance) const;
     bool opacityBounds(const Vector& direction, float distance, double* low, double* high) const;
     bool amountBounds(double m0, double m1, double* low, double* high) const;
-    bool biasBounds(double x, double* low, double* high) const;
+    bool biasBounds(double x, double radius, double* low, double* high) const;
     void mix(double colour[4], double q, const Color& m) const;
     bool settledBytes(const unsigned char in[4], double q0, double q1, const Color& m,
                       bool mistInRange, unsigned char out[4]) const;
