@@ -101,6 +101,7 @@ void MistEffect::copyFrom(const MistEffect& from) {
     biasExponent = from.biasExponent;
     zeroPower = from.zeroPower;
     sharesWithinUnit = from.sharesWithinUnit;
+    keptShare = from.keptShare;
     densityLog2 = from.densityLog2;
     densityLog2Error = from.densityLog2Error;
     solidInRange = from.solidInRange;
@@ -216,6 +217,7 @@ void MistEffect::takeFrameTerms() {
         (-1 / 0.69314718);
     zeroPower = std::pow(0.0, biasExponent);
     sharesWithinUnit = currentTransparency >= 0 && currentTransparency <= 1;
+    keptShare = 1 - double(currentTransparency);
     // The realistic falloff's power as 2^(m density log2 0.98), and that product's error relative
     // to it: log2's own and the rounding of three products.
     densityLog2 = currentDensity * log2Of098;
@@ -273,7 +275,7 @@ double MistEffect::amount(double m) const {
 // ramped from there onto 0..1 - transparency, which to the last place is that product.
 inline double MistEffect::opacityOf(double amount) const {
     const double q = clampRange(amount, 0, 1);
-    return q > 0 ? q * (1 - double(currentTransparency)) : 0;
+    return q > 0 ? q * keptShare : 0;
 }
 
 // ---- Algorithm: bounds of the mist, for the filter's bytes ------------------------------------
@@ -284,6 +286,21 @@ inline double MistEffect::opacityOf(double amount) const {
 // that is the byte. False where no bounds can be had; the caller then runs the exact maths.
 inline bool MistEffect::opacityBounds(const Vector& direction, float distance, double* low,
                                       double* high) const {
+    if (layered() || falloff != realisticFalloff) {
+        return rayOpacityBounds(direction, distance, low, high);
+    }
+    // The commonest mist, and the shortest way to its bounds.
+    const double t = distance * densityLog2;
+    double p0 = 0, p1 = 0;
+    if (!exp2Bounds(t, std::fabs(t) * densityLog2Error, &p0, &p1)) return false;
+    *low = opacityOf(1 - p1);
+    *high = opacityOf(1 - p0);
+    return true;
+}
+
+// The bounds of every other mist: layers first, then the falloff.
+bool MistEffect::rayOpacityBounds(const Vector& direction, float distance, double* low,
+                                  double* high) const {
     double m0 = distance, m1 = distance;
     if (layered()) {
         const double k = layerRate(direction);
@@ -441,10 +458,11 @@ inline bool MistEffect::settledBytes(const unsigned char in[4], double q0, doubl
     // Below, every channel's byte lies in 0..255 without a clamp: shares and mists in 0..1.
     if (!(sharesWithinUnit && mistInRange && q1 - q0 < 1e-6)) return false;
     // 255 times the mix is c + (255 m - c) q for the byte c, straight in q about the middle of
-    // the bounds: four channels at once, in SSE2's single precision. Its rounding, far below 1e-4
-    // of a byte, and that of the exact maths, far below that, stay inside the margin.
+    // the bounds: four channels at once, in SSE2's single precision. Its rounding, below 6e-5 of
+    // a byte over its six steps, and that of the exact maths, far below that, stay inside the
+    // margin; the width's term takes twice the slope's largest 128.
     const __m128 share = _mm_set1_ps(static_cast<float>(q0 + (q1 - q0) / 2));
-    const __m128 reach = _mm_set1_ps(static_cast<float>((q1 - q0) * 256) + 1e-4f);
+    const __m128 reach = _mm_set1_ps(static_cast<float>((q1 - q0) * 256) + 2.5e-4f);
     std::int32_t word;
     std::memcpy(&word, in, sizeof word);
     const __m128i zero = _mm_setzero_si128();

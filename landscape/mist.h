@@ -78,6 +78,7 @@ private:
     double opacityOf(double amount) const;
     double opacity(const Vector& direction, float distance) const;
     bool opacityBounds(const Vector& direction, float distance, double* low, double* high) const;
+    bool rayOpacityBounds(const Vector& direction, float distance, double* low, double* high) const;
     bool amountBounds(double m0, double m1, double* low, double* high) const;
     bool biasBounds(double x, double radius, double* low, double* high) const;
     void mix(double colour[4], double q, const Color& m) const;
@@ -88,11 +89,12 @@ private:
     void takeFrameTerms();
 
     // Of the frame: the layers' thinning at the camera, 0.5^h0, the custom falloff's bias
-    // exponent, -ln(ramp of the middle) / ln 2, 0 to that power, and whether the mist's share
-    // stays within 0..1.
+    // exponent, -ln(ramp of the middle) / ln 2, 0 to that power, what of the mist's share the
+    // transparency keeps, and whether that share stays within 0..1.
     double cameraThinning = 1;
     double biasExponent = 0;
     double zeroPower = 1;
+    double keptShare = 1;
     bool sharesWithinUnit = true;
     // The realistic falloff's exponent per unit of distance, in powers of 2, and its relative
     // error; whether the solid colour lies in 0..1.
