@@ -3,7 +3,6 @@
 // which mists each rendered pixel by its depth, and the shader, which looks through its surface,
 // traces the ray behind it and mists what that ray sees.
 #include <emmintrin.h>
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -104,7 +103,6 @@ void MistEffect::copyFrom(const MistEffect& from) {
     keptShare = from.keptShare;
     densityLog2 = from.densityLog2;
     densityLog2Error = from.densityLog2Error;
-    solidInRange = from.solidInRange;
 }
 
 // ---- Settings block: save, then load, record for record ---------------------------------------
@@ -222,8 +220,6 @@ void MistEffect::takeFrameTerms() {
     // to it: log2's own and the rounding of three products.
     densityLog2 = currentDensity * log2Of098;
     densityLog2Error = log2ErrorAt(log2Of098) / std::fabs(log2Of098) + 4.5e-16;
-    solidInRange = currentColour.r >= 0 && currentColour.r <= 1.001f && currentColour.g >= 0 &&
-                   currentColour.g <= 1.001f && currentColour.b >= 0 && currentColour.b <= 1.001f;
 }
 
 // ---- Algorithm: the mist along one ray --------------------------------------------------------
@@ -446,7 +442,7 @@ void MistEffect::apply(const Vector& direction, double colour[4], float distance
 // The pixel's bytes for every share of the mist from q0 up to q1, where they are one; false
 // where a channel is left between two bytes.
 inline bool MistEffect::settledBytes(const unsigned char in[4], double q0, double q1,
-                                     const Color& m, bool mistInRange, unsigned char out[4]) const {
+                                     const Color& m, unsigned char out[4]) const {
     if (q0 == q1) {
         // The share itself: the exact mix.
         double colour[4];
@@ -455,12 +451,16 @@ inline bool MistEffect::settledBytes(const unsigned char in[4], double q0, doubl
         for (int i = 0; i < 4; ++i) out[i] = toByte(colour[i]);
         return true;
     }
-    // Below, every channel's byte lies in 0..255 without a clamp: shares and mists in 0..1.
-    if (!(sharesWithinUnit && mistInRange && q1 - q0 < 1e-6)) return false;
+    if (!(sharesWithinUnit && q1 - q0 < 1e-6)) return false;
     // 255 times the mix is c + (255 m - c) q for the byte c, straight in q about the middle of
     // the bounds: four channels at once, in SSE2's single precision. Its rounding, below 6e-5 of
     // a byte over its six steps, and that of the exact maths, far below that, stay inside the
-    // margin; the width's term takes twice the slope's largest 128.
+    // margin; the width's term is twice what the steepest slope, 255, needs.
+    const __m128 unit = _mm_setr_ps(m.r, m.g, m.b, 1);
+    // With shares and mists in 0..1 every channel's byte lies in 0..255 without a clamp.
+    const __m128 inRange =
+        _mm_and_ps(_mm_cmpge_ps(unit, _mm_setzero_ps()), _mm_cmple_ps(unit, _mm_set1_ps(1.001f)));
+    if (_mm_movemask_ps(inRange) != 15) return false;
     const __m128 share = _mm_set1_ps(static_cast<float>(q0 + (q1 - q0) / 2));
     const __m128 reach = _mm_set1_ps(static_cast<float>((q1 - q0) * 256) + 2.5e-4f);
     std::int32_t word;
@@ -468,7 +468,6 @@ inline bool MistEffect::settledBytes(const unsigned char in[4], double q0, doubl
     const __m128i zero = _mm_setzero_si128();
     const __m128 c =
         _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(word), zero), zero));
-    const __m128 unit = _mm_setr_ps(m.r, m.g, m.b, 1);
     const __m128 top = _mm_set1_ps(255);
     const __m128 x = _mm_add_ps(c, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(unit, top), c), share));
     // A channel at 1 mixed with a mist at 1 stays 1 to the last place, (1 - q) + q for every
@@ -503,9 +502,7 @@ void MistEffect::evaluate(const PixelSample& pixel) const {
     const Color m = mistColour(direction, true);
     unsigned char out[4];
     double q0 = 0, q1 = 0;
-    const bool inRange = colourMode == colourFromImage || solidInRange;
-    if (!(opacityBounds(direction, depth, &q0, &q1) &&
-          settledBytes(bytes, q0, q1, m, inRange, out))) {
+    if (!(opacityBounds(direction, depth, &q0, &q1) && settledBytes(bytes, q0, q1, m, out))) {
         double colour[4];
         for (int i = 0; i < 4; ++i) colour[i] = unitOfByte[bytes[i]];
         mix(colour, opacity(direction, depth), m);

@@ -83,7 +83,7 @@ private:
     bool biasBounds(double x, double radius, double* low, double* high) const;
     void mix(double colour[4], double q, const Color& m) const;
     bool settledBytes(const unsigned char in[4], double q0, double q1, const Color& m,
-                      bool mistInRange, unsigned char out[4]) const;
+                      unsigned char out[4]) const;
     Color mistColour(const Vector& direction, bool bounded = false) const;
     Color imageColour(double across, double down, int width, int height) const;
     void takeFrameTerms();
@@ -97,8 +97,7 @@ private:
     double keptShare = 1;
     bool sharesWithinUnit = true;
     // The realistic falloff's exponent per unit of distance, in powers of 2, and its relative
-    // error; whether the solid colour lies in 0..1.
+    // error.
     double densityLog2 = 0;
     double densityLog2Error = 0;
-    bool solidInRange = true;
 };
