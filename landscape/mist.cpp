@@ -101,6 +101,7 @@ void MistEffect::copyFrom(const MistEffect& from) {
     zeroPower = from.zeroPower;
     sharesWithinUnit = from.sharesWithinUnit;
     keptShare = from.keptShare;
+    customReciprocal = from.customReciprocal;
     densityLog2 = from.densityLog2;
     densityLog2Error = from.densityLog2Error;
 }
@@ -216,6 +217,7 @@ void MistEffect::takeFrameTerms() {
     zeroPower = std::pow(0.0, biasExponent);
     sharesWithinUnit = currentTransparency >= 0 && currentTransparency <= 1;
     keptShare = 1 - double(currentTransparency);
+    customReciprocal = 1 / (double(currentCustomEnd) - currentCustomStart);
     // The realistic falloff's power as 2^(m density log2 0.98), and that product's error relative
     // to it: log2's own and the rounding of three products.
     densityLog2 = currentDensity * log2Of098;
@@ -303,11 +305,15 @@ bool MistEffect::rayOpacityBounds(const Vector& direction, float distance, doubl
         const double y = k * distance;
         double b0 = 0, b1 = 0;
         if (!exp2Bounds(-y, 0, &b0, &b1)) return false;
-        const double from0 = layeredDistance(b0, k);
-        const double from1 = layeredDistance(b1, k);
+        // One division for both ends; its three roundings more widen the bounds.
+        const double perB = cameraThinning / (k * std::log(0.5));
+        const double from0 = (b0 - 1) * perB;
+        const double from1 = (b1 - 1) * perB;
         if (!(std::isfinite(from0) && std::isfinite(from1))) return false;
         m0 = from0 < from1 ? from0 : from1;
         m1 = from0 < from1 ? from1 : from0;
+        m0 -= std::fabs(m0) * 1e-15;
+        m1 += std::fabs(m1) * 1e-15;
     }
     double a0 = 0, a1 = 0;
     if (!amountBounds(m0, m1, &a0, &a1)) return false;
@@ -333,8 +339,17 @@ inline bool MistEffect::amountBounds(double m0, double m1, double* low, double* 
             return true;
         }
         case customFalloff: {
-            const double x0 = rampBetween(m0, currentCustomStart, currentCustomEnd, 0, 1);
-            const double x1 = rampBetween(m1, currentCustomStart, currentCustomEnd, 0, 1);
+            const double start = currentCustomStart, end = currentCustomEnd;
+            if (m0 > start && m1 <= end) {
+                // Inside the ramp, (m - start) / (end - start) by the frame's reciprocal: its
+                // rounding and the ramp's own, some 4 places each, widen the bounds.
+                const double x0 = (m0 - start) * customReciprocal * (1 - 1e-15);
+                const double x1 = (m1 - start) * customReciprocal * (1 + 1e-15);
+                const double x = x0 + (x1 - x0) / 2;
+                return biasBounds(x, (x1 - x0) / 2 + x * 2.3e-16, low, high);
+            }
+            const double x0 = rampBetween(m0, start, end, 0, 1);
+            const double x1 = rampBetween(m1, start, end, 0, 1);
             if (x0 == x1) return biasBounds(x0, 0, low, high);
             if (x0 > 0 && x1 < 1) {
                 // Both ends between 0 and 1: one power about the middle holds them.
@@ -363,13 +378,12 @@ inline bool MistEffect::biasBounds(double x, double radius, double* low, double*
         *low = *high = x == 0 ? zeroPower : 1;
         return true;
     }
-    // Up to half of x away, log2 moves by at most 2 radius / (x ln 2).
-    if (!(x >= 2 * std::numeric_limits<double>::min() && radius <= x / 2 &&
+    if (!(x >= 2 * std::numeric_limits<double>::min() && radius <= x * 0.5 &&
           std::isfinite(biasExponent))) {
         return false;
     }
     const double log2x = approximateLog2(x);
-    const double log2Error = log2ErrorAt(log2x) + 2.8853900817779268 * radius / x * (1 + 1e-15);
+    const double log2Error = log2ErrorAt(log2x) + log2ErrorWithin(x, radius);
     const double t = biasExponent * log2x;
     const double tError = std::fabs(biasExponent) * log2Error + std::fabs(t) * 2.3e-16;
     return exp2Bounds(t, tError, low, high);
@@ -395,10 +409,15 @@ Color MistEffect::mistColour(const Vector& direction, bool bounded) const {
         // acos y = atan2(sqrt(1 - y^2), y); the root's rounding near y = +-1 adds below 2e-8.
         double fall = approximateAtanOf(std::sqrt(1 - y * y), y);
         if (y < 0) fall += pi;
-        constexpr double fallBound = 2 * atanErrorBound;
-        const double across[2] = {(turn - atanErrorBound) * width / (2 * pi),
-                                  (turn + atanErrorBound) * width / (2 * pi)};
-        const double down[2] = {(fall - fallBound) * height / pi, (fall + fallBound) * height / pi};
+        // By the reciprocals of 2 pi and pi, not dividing: a few places more, which 1e-14 of an
+        // angle below pi covers.
+        constexpr double turnBound = atanErrorBound + 1e-14;
+        constexpr double fallBound = 2 * atanErrorBound + 1e-14;
+        constexpr double perTurn = 1 / (2 * pi), perHalfTurn = 1 / pi;
+        const double across[2] = {(turn - turnBound) * width * perTurn,
+                                  (turn + turnBound) * width * perTurn};
+        const double down[2] = {(fall - fallBound) * height * perHalfTurn,
+                                (fall + fallBound) * height * perHalfTurn};
         bool settled = true;
         for (const double* place : {across, down}) {
             settled = settled && std::isfinite(place[0]) && std::isfinite(place[1]) &&

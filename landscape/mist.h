@@ -97,7 +97,8 @@ private:
     double keptShare = 1;
     bool sharesWithinUnit = true;
     // The realistic falloff's exponent per unit of distance, in powers of 2, and its relative
-    // error.
+    // error; 1 over the custom falloff's span.
     double densityLog2 = 0;
     double densityLog2Error = 0;
+    double customReciprocal = 0;
 };

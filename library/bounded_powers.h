@@ -86,6 +86,14 @@ inline double log2ErrorAt(double log2x) {
     return log2AbsoluteBound + std::fabs(log2x) * log2RelativeBound;
 }
 
+// How far log2 may move for an argument known to within radius of x, up to half of x: at most
+// 2 radius / (x ln 2), with 2^-e, at least 1 / x, for x in [2^e, 2^(e + 1)).
+inline double log2ErrorWithin(double x, double radius) {
+    using namespace boundedPowers;
+    const double atLeastInverse = fromBits((std::uint64_t{2046} - (bitsOf(x) >> 52)) << 52);
+    return 2.8853900817779269 * radius * atLeastInverse;
+}
+
 // Bounds of 2^t' for every t' within tError of t: false where 2^t' might lie beyond 2^1000 or
 // t is no number. Below 2^-1000 only that bound is known, which is as good as 0 to a byte.
 inline bool exp2Bounds(double t, double tError, double* low, double* high) {

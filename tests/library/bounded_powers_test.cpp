@@ -48,6 +48,21 @@ TEST(BoundedPowers, TheLogarithmLiesWithinItsBound) {
     }
 }
 
+// Both ends of the radius, up to half of x, from tiny x to huge and across an octave's edge.
+TEST(BoundedPowers, TheLogarithmMovesNoFurtherThanTheRadiusAllows) {
+    for (const double x :
+         {DBL_MIN * 4, 1e-200, 0.3, 0.5, std::nextafter(1.0, 0), 1.0, 1.9999, 7.0, 1e200}) {
+        for (const double share : {1e-12, 1e-6, 0.1, 0.5}) {
+            const double radius = x * share;
+            const double bound = log2ErrorWithin(x, radius);
+            for (const double at : {x - radius, x + radius}) {
+                EXPECT_LE(std::fabs(std::log2(at) - std::log2(x)), bound) << x << " " << share;
+            }
+            EXPECT_LE(bound, 2 * 2.8853900817779269 * share) << "no looser than twice the least";
+        }
+    }
+}
+
 // The bounds hold every power within the error of t; beyond the range, or with no number, there
 // are none, and far below it only the bound of 2^-999.
 TEST(BoundedPowers, BoundsHoldEveryPowerWithinTheErrorOrThereAreNone) {
