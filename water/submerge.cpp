@@ -19,7 +19,7 @@
 #include "library/text.h"
 #include "library/vector.h"
 #include "water/crossing_list.h"
-#include "water/pixel_rays.h"
+#include "library/pixel_rays.h"
 #include "water/submerge.h"
 #include "water/water.h"
 
