@@ -22,6 +22,7 @@
 #include "library/instance_callbacks.h"
 #include "library/module_frame.h"
 #include "library/pixel_camera.h"
+#include "library/pixel_rays.h"
 #include "library/scene_helpers.h"
 #include "library/settings_io.h"
 #include "library/small_math.h"
@@ -95,6 +96,7 @@ private:
     // The fog colour's channels, then 0, as the bounds take them four at a time.
     float fogLanes[4] = {0, 0, 0, 0};
     PixelCamera camera;
+    PixelRays rays;
     // Taken at the first new-time, which reads the module's gamma.
     std::optional<GammaBounds> gammaBounds;
 };
@@ -200,6 +202,7 @@ void BeamFilter::newTime(double time) {
 
     camera.takeFrameSize(globalFunc);
     const bool cameraFound = camera.takeCamera(globalFunc, itemInfo, time);
+    rays.take(camera);
 
     pruneSelection();
     findLights();
@@ -283,7 +286,14 @@ unsigned char outputByte(float unit) {
 
 void BeamFilter::evaluate(const PixelSample& sample) const {
     if (lightIds == nullptr) return;
-    const Vector d = lightCount > 0 ? camera.direction(sample.x, sample.y) : Vector();
+    // The camera's ray, as PixelCamera::direction gives it, with the frame's column and row
+    // terms taken at new-time.
+    Vector d;
+    if (lightCount > 0) {
+        const PixelRays::Turned ray = rays.turned(sample.x, sample.y);
+        d = Vector(ray.x, ray.y, ray.z);
+        d.normalize();
+    }
     unsigned char bytes[4] = {0, 0, 0, 0};
     sample.readBytes(bufferRed, 4, bytes);
     float t = 0;
