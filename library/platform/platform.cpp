@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 
 namespace platform {
@@ -73,6 +74,16 @@ int workerCount() {
     }
     const int processors = processorCount();
     return processors >= 1 ? processors : 1;
+}
+
+bool wideVectors() {
+    const char* forced = std::getenv("VELA_WIDE_VECTORS");
+    if (forced != nullptr && std::strcmp(forced, "0") == 0) return false;
+#if defined(__x86_64__) || defined(__i386__)
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
 }
 
 namespace {

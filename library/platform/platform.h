@@ -9,6 +9,13 @@
 #include <string>
 #include <vector>
 
+// Compiles a function for the eight-float vector instructions; only call it when wideVectors().
+#if defined(__x86_64__) || defined(__i386__)
+#define VELA_WIDE_VECTORS __attribute__((target("avx2")))
+#else
+#define VELA_WIDE_VECTORS
+#endif
+
 namespace platform {
 
 // False when the system could not open it: the shell answered 32 or less. Elsewhere than on
@@ -46,7 +53,13 @@ int workerCount();
 // thread after work(0). An exception a worker throws is thrown again here once all have finished.
 void runWorkers(int count, const std::function<void(int)>& work);
 
-// The system's part of the two above.
+// Whether loops compiled with VELA_WIDE_VECTORS may run: the processor has the eight-float vector
+// instructions (AVX2) and the VELA_WIDE_VECTORS environment variable is not 0 (0 keeps the filters
+// to the four floats every processor of the system has, to compare the two). Each float comes out
+// the same either way: the wide instructions do the same operations, more at a time, and fuse none.
+bool wideVectors();
+
+// The system's part of the workers above.
 int processorCount();
 using ThreadEntry = void(void* argument);
 // Null when the system cannot start one.
