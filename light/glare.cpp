@@ -100,10 +100,22 @@ struct GlareImage {
         if (pixels == 0) return;
         for (int y = 0; y < height; ++y) {
             std::uint8_t* out = &rgba[std::size_t(y) * width * 4];
-            for (int c = 0; c < 4; ++c) {
-                const unsigned char* row = frame.row(buffers[c], y);
-                if (row == nullptr) continue;
-                for (int x = 0; x < width; ++x) out[x * 4 + c] = row[x];
+            const unsigned char* rows[4];
+            for (int c = 0; c < 4; ++c) rows[c] = frame.row(buffers[c], y);
+            if (rows[0] != nullptr && rows[1] != nullptr && rows[2] != nullptr &&
+                rows[3] != nullptr) {
+                // The common case in one pass, four bytes a pixel.
+                for (int x = 0; x < width; ++x, out += 4) {
+                    out[0] = rows[0][x];
+                    out[1] = rows[1][x];
+                    out[2] = rows[2][x];
+                    out[3] = rows[3][x];
+                }
+            } else {
+                for (int c = 0; c < 4; ++c) {
+                    if (rows[c] == nullptr) continue;
+                    for (int x = 0; x < width; ++x) out[x * 4 + c] = rows[c][x];
+                }
             }
             if (special.empty()) continue;
             if (const unsigned char* row = frame.row(bufferSpecial, y)) {
@@ -133,13 +145,8 @@ struct GlareSums {
     std::vector<float> red, green, blue;
 };
 
-// Rows to a run: a few runs a worker, so that the last ones keep every worker busy, but few
-// enough that the rows a glare reaches beyond its run are looked through seldom.
-int glareRunRows(int height, int workers) {
-    return std::max(1, (height + 4 * workers - 1) / (4 * workers));
-}
-
-// A source pixel that spreads past itself: its column, its radius and its colour.
+// A source pixel that spreads past itself: its column, its radius (not yet held to the kernel's)
+// and its colour.
 struct Glarer {
     int x;
     int r;
@@ -261,11 +268,11 @@ public:
 private:
     bool prepareFrame(double time);
     void showError(const char* text) const;
-    int findKernelSize(const GlareImage& image, const QualityRow& row,
-                       const ReachTable& reach) const;
+    int findKernelSize(const GlareImage& image, const QualityRow& row, const ReachTable& reach,
+                       const std::vector<int>& brightest) const;
     Kernel buildKernel(int n, int frameWidth, int frameHeight) const;
-    void findGlarers(const GlareImage& image, const Kernel& kernel, const ReachTable& reach, int y,
-                     std::vector<Glarer>& glarers) const;
+    int findGlarers(const GlareImage& image, const ReachTable& reach, int y,
+                    std::vector<Glarer>& glarers) const;
     float weightOf(const GlareImage& image, std::size_t p) const {
         return specifiedSurfaces != 0 ? static_cast<float>(image.special[p]) * byteToUnit : 1.0f;
     }
@@ -349,19 +356,25 @@ bool GlareFilter::prepareFrame(double time) {
 }
 
 // The kernel's half-size: the reach of the brightest pixel that glares. Each accepted pixel is
-// brighter than the one before it, so this is a running maximum, kept in its own order because
-// with specified surfaces the weight decides acceptance while the brightness sets the reach.
+// brighter than the one before it, so this is a running maximum: without specified surfaces, the
+// reach of the brightest glaring byte the search of the rows found. With them the scan keeps its
+// own order, because the weight decides acceptance while the brightness sets the reach.
 int GlareFilter::findKernelSize(const GlareImage& image, const QualityRow& row,
-                                const ReachTable& reach) const {
-    float best = static_cast<float>(row.threshold);
+                                const ReachTable& reach, const std::vector<int>& brightest) const {
     int n = 0;
-    for (std::size_t p = 0; p < image.pixels; ++p) {
-        const std::uint8_t b = image.brightestByte(p);
-        const float m = static_cast<float>(b) * byteToUnit;
-        const float v = weightOf(image, p) * m;
-        if (v > best && v > row.threshold) {
-            best = m;
-            n = reach.radius[b];
+    if (specifiedSurfaces == 0) {
+        const int b = brightest.empty() ? -1 : *std::max_element(brightest.begin(), brightest.end());
+        if (b >= 0) n = reach.radius[std::size_t(b)];
+    } else {
+        float best = static_cast<float>(row.threshold);
+        for (std::size_t p = 0; p < image.pixels; ++p) {
+            const std::uint8_t b = image.brightestByte(p);
+            const float m = static_cast<float>(b) * byteToUnit;
+            const float v = weightOf(image, p) * m;
+            if (v > best && v > row.threshold) {
+                best = m;
+                n = reach.radius[b];
+            }
         }
     }
     return std::min({n, image.width, image.height});
@@ -406,10 +419,12 @@ Kernel GlareFilter::buildKernel(int n, int frameWidth, int frameHeight) const {
     }
 }
 
-// The pixels of source row y that glare with a radius of at least 1, left to right.
-void GlareFilter::findGlarers(const GlareImage& image, const Kernel& kernel,
-                              const ReachTable& reach, int y, std::vector<Glarer>& glarers) const {
+// The pixels of source row y that glare with a radius of at least 1, left to right; answers the
+// brightest byte of the row's pixels that glare, -1 when none does.
+int GlareFilter::findGlarers(const GlareImage& image, const ReachTable& reach, int y,
+                             std::vector<Glarer>& glarers) const {
     glarers.clear();
+    int brightest = -1;
     for (int x = 0; x < image.width; ++x) {
         const std::size_t p = std::size_t(y) * image.width + x;
         const std::uint8_t b = image.brightestByte(p);
@@ -417,11 +432,14 @@ void GlareFilter::findGlarers(const GlareImage& image, const Kernel& kernel,
             specifiedSurfaces != 0
                 ? weightOf(image, p) * (static_cast<float>(b) * byteToUnit) > reach.threshold
                 : reach.brighter[b];
-        const int r = glares ? std::min(kernel.n - 1, reach.radius[b]) : 0;
+        if (!glares) continue;
+        brightest = std::max(brightest, int{b});
+        const int r = reach.radius[b];
         if (r <= 0) continue;
         const std::uint8_t* c = &image.rgba[p * 4];
         glarers.push_back({x, r, c[0] * byteToUnit, c[1] * byteToUnit, c[2] * byteToUnit});
     }
+    return brightest;
 }
 
 // What every target row of a frame sums from.
@@ -466,7 +484,9 @@ struct SpreadSources {
         const bool ownRow = dy == 0;
         int dark = 0;  // the first pixel of the row not yet added
         for (const Glarer& glarer : from.glarers[std::size_t(y)]) {
-            const int x = glarer.x, r = glarer.r;
+            // Held to the kernel, a radius can come to 0: the pixel then adds itself through the
+            // centre, as a dark one does.
+            const int x = glarer.x, r = std::min(glarer.r, n - 1);
             if (ownRow) {
                 addCentres(dark, x);
                 dark = x + 1;
@@ -523,7 +543,20 @@ void GlareFilter::process(const FilterFrame& frame) {
         GlareImage image(width, height, specifiedSurfaces != 0);
         image.load(frame);
         const ReachTable reach(row, currentSpread, std::min(width, height));
-        const int n = findKernelSize(image, row, reach);
+
+        // The workers find the glaring pixels of every row, then sum into runs of rows and make
+        // their output bytes while this thread hands the finished runs to the host: the host's
+        // calls (rows, monitor, output) stay on this thread.
+        RowRuns runs(width, height);
+        std::vector<std::vector<Glarer>> glarers(static_cast<std::size_t>(height));
+        std::vector<int> brightest(static_cast<std::size_t>(height), -1);
+        std::vector<GlareSums> sums(std::size_t(runs.workers()), GlareSums(width));
+        runs.forEach([&](int, int first, int end) {
+            for (int y = first; y < end; ++y) {
+                brightest[std::size_t(y)] = findGlarers(image, reach, y, glarers[std::size_t(y)]);
+            }
+        });
+        const int n = findKernelSize(image, row, reach, brightest);
         if (n <= 0) {
             showError(nothingToGlareText);
             raysImage.clearImages();
@@ -531,18 +564,6 @@ void GlareFilter::process(const FilterFrame& frame) {
             return;
         }
         const Kernel kernel = buildKernel(n, width, height);
-
-        // The workers find the glaring pixels of every row, then sum into runs of rows and make
-        // their output bytes while this thread hands the finished runs to the host: the host's
-        // calls (rows, monitor, output) stay on this thread.
-        RowRuns runs(width, height, glareRunRows(height, platform::workerCount()));
-        std::vector<std::vector<Glarer>> glarers(static_cast<std::size_t>(height));
-        std::vector<GlareSums> sums(std::size_t(runs.workers()), GlareSums(width));
-        runs.forEach([&](int, int first, int end) {
-            for (int y = first; y < end; ++y)
-                findGlarers(image, kernel, reach, y, glarers[std::size_t(y)]);
-        });
-
         const SpreadSources sources{image, kernel, glarers};
         const auto spreadRow = platform::wideVectors() ? spreadRowWide : spreadRowNarrow;
 
