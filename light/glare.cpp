@@ -363,7 +363,8 @@ int GlareFilter::findKernelSize(const GlareImage& image, const QualityRow& row,
                                 const ReachTable& reach, const std::vector<int>& brightest) const {
     int n = 0;
     if (specifiedSurfaces == 0) {
-        const int b = brightest.empty() ? -1 : *std::max_element(brightest.begin(), brightest.end());
+        const int b =
+            brightest.empty() ? -1 : *std::max_element(brightest.begin(), brightest.end());
         if (b >= 0) n = reach.radius[std::size_t(b)];
     } else {
         float best = static_cast<float>(row.threshold);
@@ -408,8 +409,10 @@ Kernel GlareFilter::buildKernel(int n, int frameWidth, int frameHeight) const {
 
 // Each channel's target[i] += weights[i] x its colour: the product rounded to a float, then the
 // sum. The channels share the loop so that each weight is read once.
-[[gnu::always_inline]] inline void addWeighted(float* __restrict red, float* __restrict green, float* __restrict blue,
-                        const float* __restrict weights, const Glarer& glarer, int count) {
+[[gnu::always_inline]] inline void addWeighted(float* __restrict red, float* __restrict green,
+                                               float* __restrict blue,
+                                               const float* __restrict weights,
+                                               const Glarer& glarer, int count) {
     const float sr = glarer.red, sg = glarer.green, sb = glarer.blue;
     for (int i = 0; i < count; ++i) {
         const float k = weights[i];

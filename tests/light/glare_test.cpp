@@ -524,8 +524,9 @@ FrameBuffers speckledFrame() {
     return frame;
 }
 
-// The filter's bytes from one worker and from several are the plain loops' bytes, at every
-// quality and at a spread whose reach is longer than a band of rows.
+// The filter's bytes from one worker and from several, with wide vectors where the processor has
+// them and without, are the plain loops' bytes, at every quality and at a spread whose reach is
+// longer than a run of rows.
 TEST_F(GlareTest, GivesThePlainLoopsBytesAtEveryQualityWithOneWorkerAndSeveral) {
     const FrameBuffers source = speckledFrame();
     for (const float spread : {1.0f, 6.0f}) {
@@ -536,21 +537,26 @@ TEST_F(GlareTest, GivesThePlainLoopsBytesAtEveryQualityWithOneWorkerAndSeveral) 
             FrameBuffers expected;
             FilterPassLog plainLog;
             runImageFilter(plainLoops, &plainGlare, source, expected, 0.0, false, {}, plainLog);
-            for (const int workers : {1, 2, 5, 64}) {
-                SCOPED_TRACE(testing::Message() << "quality " << quality << ", spread " << spread
-                                                << ", " << workers << " workers");
-                const ForcedWorkers forced(workers);
-                Glare glare(block(std::to_string(quality) + " 0 0 0 " + std::to_string(spread) +
-                                  " 1 0.75"));
-                FilterPassLog log;
-                EXPECT_EQ(glare.run(source, log).rgba, expected.rgba);
-                EXPECT_THAT(log.errors, ElementsAre());
+            for (const bool narrow : {false, true}) {
+                const ForcedNarrowVectors vectors(narrow);
+                for (const int workers : {1, 2, 5, 64}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "quality " << quality << ", spread " << spread << ", "
+                                 << workers << " workers" << (narrow ? ", narrow vectors" : ""));
+                    const ForcedWorkers forced(workers);
+                    Glare glare(block(std::to_string(quality) + " 0 0 0 " + std::to_string(spread) +
+                                      " 1 0.75"));
+                    FilterPassLog log;
+                    EXPECT_EQ(glare.run(source, log).rgba, expected.rgba);
+                    EXPECT_THAT(log.errors, ElementsAre());
+                }
             }
         }
     }
 }
 
-// Streaks, specified surfaces and overlay only come out of several workers as out of one.
+// Streaks, specified surfaces and overlay only come out of several workers as out of one, and
+// without wide vectors as with them.
 TEST_F(GlareTest, SeveralWorkersGiveTheBytesOfOneWithEverySetting) {
     const ImageFile rays("rays.png", 3, 2,
                          {0, 0, 0, 255, 255, 255, 90, 20, 200, 255, 0, 0, 40, 40, 40, 0, 255, 128});
@@ -564,16 +570,20 @@ TEST_F(GlareTest, SeveralWorkersGiveTheBytesOfOneWithEverySetting) {
             const Lines settings =
                 block(std::to_string(quality) + " " + flags + " 4 1 0.6", rays.path);
             std::vector<std::uint8_t> one;
-            for (const int workers : {1, 3, 8}) {
-                const ForcedWorkers forced(workers);
-                Glare glare(settings);
-                FilterPassLog log;
-                const FrameBuffers output = glare.run(source, log);
-                EXPECT_THAT(log.errors, ElementsAre());
-                if (workers == 1) {
-                    one = output.rgba;
-                } else {
-                    EXPECT_EQ(output.rgba, one) << workers << " workers";
+            for (const bool narrow : {false, true}) {
+                const ForcedNarrowVectors vectors(narrow);
+                for (const int workers : {1, 3, 8}) {
+                    const ForcedWorkers forced(workers);
+                    Glare glare(settings);
+                    FilterPassLog log;
+                    const FrameBuffers output = glare.run(source, log);
+                    EXPECT_THAT(log.errors, ElementsAre());
+                    if (one.empty()) {
+                        one = output.rgba;
+                    } else {
+                        EXPECT_EQ(output.rgba, one)
+                            << workers << " workers" << (narrow ? ", narrow vectors" : "");
+                    }
                 }
             }
         }
