@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <utility>
@@ -554,6 +555,31 @@ TEST_F(GlareTest, GivesThePlainLoopsBytesAtEveryQualityWithOneWorkerAndSeveral) 
         }
     }
 }
+
+#ifdef __linux__
+int threadCount() {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        count += entry.is_directory() ? 1 : 0;
+    }
+    return count;
+}
+
+// The threads kept waiting for the next frame end as the module unloads: its shut-down ends them
+// before its code goes away.
+TEST_F(GlareTest, TheThreadsKeptBetweenFramesEndAsTheModuleUnloads) {
+    const int before = threadCount();
+    {
+        const ForcedWorkers forced(3);
+        Glare glare(block("2 0 0 0 6 1 0.75"));
+        FilterPassLog log;
+        glare.run(speckledFrame(), log);
+        glare.run(speckledFrame(), log);
+        EXPECT_EQ(threadCount(), before + 2);  // the calling thread is the third worker
+    }
+    EXPECT_EQ(threadCount(), before);
+}
+#endif
 
 // Streaks, specified surfaces and overlay only come out of several workers as out of one, and
 // without wide vectors as with them.
