@@ -16,6 +16,7 @@
 #include "host/loader.h"
 #include "host/stand_in_host.h"
 #include "host/streams.h"
+#include "library/platform/platform.h"
 #include "tests/forced_workers.h"
 #include "tests/image_files.h"
 #include "tests/light/glare_plain_loops.h"
@@ -568,6 +569,9 @@ int threadCount() {
 // The threads kept waiting for the next frame end as the module unloads: its shut-down ends them
 // before its code goes away.
 TEST_F(GlareTest, TheThreadsKeptBetweenFramesEndAsTheModuleUnloads) {
+    // A thread started and ended first, so that a sanitizer's own thread is counted in before.
+    platform::runWorkers(2, [](int) {});
+    platform::stopWorkers();
     const int before = threadCount();
     {
         const ForcedWorkers forced(3);
