@@ -44,7 +44,7 @@ struct FilterHost {
                                           "position": [0, 1.5, 0], "zoom": 2}]})",
                            std::string(VELA_EXAMPLES_DIR) + "/bench.json")),
           services(scene, host.globals) {
-        host.images.setContentFolder(VELA_EXAMPLES_DIR);
+        host.images.setContentFolder(std::string(VELA_EXAMPLES_DIR) + "/");
     }
     StandInHost host;
     Scene scene;

@@ -1,5 +1,7 @@
 #include "host/panel_font.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -38,9 +40,6 @@ PanelFont::PanelFont() : kerns(256 * 256, 0.0f) {
     stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
     ascentPixels = roundedUp(ascent * scale);
     descentPixels = roundedUp(-descent * scale);
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    stbtt_GetCodepointBox(&info, 'H', &x0, &y0, &x1, &y1);
-    capPixels = static_cast<int>(std::lround(y1 * scale));
 
     int indices[256];
     for (int code = 0; code < 256; ++code) {
@@ -61,6 +60,10 @@ PanelFont::PanelFont() : kerns(256 * 256, 0.0f) {
             glyph.coverage.assign(bitmap, bitmap + std::size_t(width) * height);
             stbtt_FreeBitmap(bitmap, nullptr);
         }
+        if (std::isalnum(code) && glyph.height > 0) {
+            abovePixels = std::max(abovePixels, -glyph.top);
+            belowPixels = std::max(belowPixels, glyph.top + glyph.height);
+        }
     }
     for (int first = 0; first < 256; ++first) {
         if (!kerned(first)) continue;
@@ -77,5 +80,5 @@ int PanelFont::width(std::string_view text) const {
 }
 
 int PanelFont::charactersWidth(int count) const {
-    return static_cast<int>(count * advances['0'] + 0.5);
+    return static_cast<int>(count * advances['x'] + 0.5);
 }

@@ -25,12 +25,16 @@ public:
 
     // The text's width: from the first pen position to the last, rounded to a pixel.
     int width(std::string_view text) const;
-    // The width of a field made for that many characters: a digit's advance each.
+    // The width of a field made for that many characters: an average character's each, which in
+    // a proportional font is about an x.
     int charactersWidth(int count) const;
-    // Pixels from a line's top to its baseline, from its baseline to its bottom, and in a capital.
+    // Pixels from a line's top to its baseline and from its baseline to its bottom.
     int ascent() const { return ascentPixels; }
     int descent() const { return descentPixels; }
-    int capHeight() const { return capPixels; }
+    // The rows letters and digits take above and below the baseline, ascenders and descenders
+    // included: what a field centres, so that a "g" keeps clear of the row below.
+    int lettersAbove() const { return abovePixels; }
+    int lettersBelow() const { return belowPixels; }
     int lineHeight() const { return ascentPixels + descentPixels; }
 
     // Each glyph with the whole-pixel pen position it stands at, in order, until visit answers
@@ -56,5 +60,5 @@ private:
     Glyph glyphs[256];
     double advances[256] = {};
     std::vector<float> kerns;  // 256 x 256, first byte major
-    int ascentPixels = 0, descentPixels = 0, capPixels = 0;
+    int ascentPixels = 0, descentPixels = 0, abovePixels = 0, belowPixels = 0;
 };

@@ -6,11 +6,15 @@
 #include "host/panel_font.h"
 
 namespace {
+using namespace panelSizes;
+
 // ---- Layout ------------------------------------------------------------------------------------
 
 constexpr int leftMargin = 10;
 constexpr int topMargin = 8;
 constexpr int rowGap = 4;
+// Room above and below the hot rectangle; none beside it, so that a field aligned at a column
+// starts at that column.
 constexpr int frameGap = 2;
 
 // In the font the picture paints with, so that a label takes the room it is measured for.
@@ -40,7 +44,7 @@ FrameRoom roomOf(const PanelControl& control, int labelWidth) {
         case ControlKind::listBox:
             return {5, 26, 5, 5};  // the label's row above the lines
         default:
-            return {labelWidth + frameGap, frameGap, frameGap, frameGap};
+            return {labelWidth, frameGap, 0, frameGap};
     }
 }
 
@@ -55,13 +59,12 @@ PanelRect hotSizeOf(const PanelControl& control) {
         case ControlKind::boolButton:
             return {0, 0, textWidth(control.label) + 16, 20};
         case ControlKind::num:
-            return {0, 0, 64, 16};
         case ControlKind::floating:
-            return {0, 0, 80, 16};
+            return {0, 0, numberWidth, 16};
         case ControlKind::miniRGB:
             return {0, 0, 128, 16};
         case ControlKind::fvec:
-            return {0, 0, 224, 16};
+            return {0, 0, 3 * vectorFieldWidth + 2 * vectorFieldGap, 16};
         case ControlKind::boolean:
             return {0, 0, 14, 14};
         case ControlKind::choice: {
@@ -85,7 +88,7 @@ PanelRect hotSizeOf(const PanelControl& control) {
         case ControlKind::percent:
         case ControlKind::miniSlider:
         case ControlKind::slider:
-            return {0, 0, 56 + 4 * desc.range.width, 16};
+            return {0, 0, sliderTrackLeft + desc.range.width, 16};
         case ControlKind::itemList:
             return {0, 0, 160, 16};
         case ControlKind::listBox:

@@ -88,7 +88,8 @@ int PanelPicture::textWidth(const std::string& text) {
 
 int PanelPicture::textTop(int top, int height) {
     const PanelFont& font = PanelFont::get();
-    return top + (height + font.capHeight()) / 2 - font.ascent();
+    const int letters = font.lettersAbove() + font.lettersBelow();
+    return top + (height - letters) / 2 + font.lettersAbove() - font.ascent();
 }
 
 PanelPicture PanelPicture::framed(const std::string& title) const {

@@ -50,7 +50,7 @@ public:
     // would reach past maxWidth pixels (when that is above 0) ends it.
     void text(int x, int y, const std::string& text, Rgb colour, int maxWidth = 0);
     static int textWidth(const std::string& text);
-    // The line's top that centres a capital's height in a row of that height from top.
+    // The line's top that centres the letters, ascenders to descenders, in a row of that height.
     static int textTop(int top, int height);
 
     // The picture with a title bar of 14 pixels above it, as the host frames a panel.

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "host/finite.h"
+#include "host/panel_layout.h"
 #include "host/panels.h"
 
 namespace {
@@ -39,8 +40,11 @@ public:
             return;
         }
         if (control.labelWidth == 0) return;
+        // A check box's label stands where a field's would on its row, on the same baseline.
         const int x = control.hot.x - 4 - PanelPicture::textWidth(control.label);
-        picture.text(x, textTop(control.hot), control.label, tone(colours::text, ghosted));
+        const int row = std::max(control.hot.height, panelSizes::fieldHeight);
+        picture.text(x, PanelPicture::textTop(control.hot.y, row), control.label,
+                     tone(colours::text, ghosted));
     }
 
     // A sunken field holding a text, cut to the field.
@@ -76,8 +80,9 @@ public:
     // A number field, then a track with the knob where the value lies between the limits.
     void slider(double value, const std::string& text) {
         const PanelRect& hot = control.hot;
-        field({hot.x, hot.y, 52, hot.height}, text);
-        const int left = hot.x + 56, length = hot.width - 56;
+        field({hot.x, hot.y, panelSizes::sliderNumberWidth, hot.height}, text);
+        const int left = hot.x + panelSizes::sliderTrackLeft;
+        const int length = hot.width - panelSizes::sliderTrackLeft;
         if (length <= 4) return;
         const int middle = hot.y + hot.height / 2;
         picture.line(left, middle - 1, length, true, tone(colours::shadow, ghosted));
@@ -188,13 +193,15 @@ public:
                 slider(static_cast<double>(control.integer), std::to_string(control.integer));
                 break;
             case ControlKind::miniRGB: {
+                // The three numbers, then the colour they make; the panels set their "E" button
+                // over the last 30 pixels, where it covers only the colour's first part.
                 for (int i = 0; i < 3; ++i) {
-                    field({hot.x + 36 * i, hot.y, 32, hot.height}, std::to_string(control.ints[i]));
+                    field({hot.x + 34 * i, hot.y, 30, hot.height}, std::to_string(control.ints[i]));
                 }
                 const auto channel = [&](int i) {
                     return static_cast<std::uint8_t>(std::clamp(control.ints[i], 0, 255));
                 };
-                const PanelRect patch{hot.x + 108, hot.y, hot.width - 108, hot.height};
+                const PanelRect patch{hot.x + 102, hot.y, hot.width - 102, hot.height};
                 picture.fill(patch.x, patch.y, patch.width, patch.height,
                              tone({channel(0), channel(1), channel(2)}, ghosted));
                 picture.bevel(patch.x, patch.y, patch.width, patch.height,
@@ -203,7 +210,10 @@ public:
             }
             case ControlKind::fvec:
                 for (int i = 0; i < 3; ++i) {
-                    field({hot.x + 76 * i, hot.y, 72, hot.height}, numberText(control.doubles[i]));
+                    const int width = panelSizes::vectorFieldWidth;
+                    field({hot.x + (width + panelSizes::vectorFieldGap) * i, hot.y, width,
+                           hot.height},
+                          numberText(control.doubles[i]));
                 }
                 break;
             case ControlKind::boolean:

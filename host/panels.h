@@ -6,28 +6,34 @@
 // - Controls stack in creation order: the first at (10, 8), each later one at x 10, 4 pixels
 //   below the frame of the control made before it, as that frame stands when the new one is
 //   added.
-// - A control's frame holds its label, then its field, the hot rectangle, with 2 pixels around:
-//   width = label width + hot width + 4, height = hot height + 4, and the hot rectangle starts at
-//   (x + label width + 2, y + 2). Moving the frame (tags 0 and 1) moves the hot rectangle with it.
+// - A control's frame holds its label, then its field, the hot rectangle, with 2 pixels above and
+//   below: width = label width + hot width, height = hot height + 4, and the hot rectangle starts
+//   at (x + label width, y + 2), so that a field aligned at a column starts at that column.
+//   Moving the frame (tags 0 and 1) moves the hot rectangle with it.
 //   Two kinds keep more room: an "OpenGLControl" 12 pixels left of its area (after the label), 10
 //   right and 5 above and below; a "ListBoxControl" 5 on each side and 26 above its lines, where
 //   its label stands.
 // - Texts are measured in the panels' proportional font (host/panel_font.h), the one the picture
-//   writes them in: "text width" below is a text's width in it, "N characters" N digits' width.
-//   The label width is the label's text width plus 8, and 0 for an empty label. Buttons
+//   writes them in: "text width" below is a text's width in it, "N characters" N times the
+//   width of an "x", the font's average character.
+//   The label width is the label's text width plus 8, and 0 for an empty label; the label ends 4
+//   pixels before its field, its letters centred in the field's height (beside a check box, in a
+//   16-pixel field's, so that labels on one row share a baseline). Buttons
 //   ("ButtonControl", "BoolButtonControl") carry their label on their face and list boxes above
 //   their lines: these have no label width.
 // - Hot rectangles by kind, width x height:
 //     "EditControl", "FileControl", "InfoControl"    the descriptor's characters + 8 by 16
 //     "ButtonControl", "BoolButtonControl"           the label's text width + 16 by 20
-//     "NumControl" 64 by 16, "FloatControl" 80 by 16, "BoolControl" 14 by 14
-//     "MiniRGBControl" 128 by 16 (three fields), "FVecControl" 224 by 16 (three fields)
+//     "NumControl", "FloatControl" 54 by 16, "BoolControl" 14 by 14
+//     "MiniRGBControl" 128 by 16 (three fields and the colour), "FVecControl" 208 by 16 (three
+//     fields)
 //     "ChoiceControl"                                each item's text width + 22 wide, items 4
 //                                                    apart side by side (orientation 0) or 16
 //                                                    high one under another (orientation 1)
 //     "PopupControl"                                 the widest item's text width + 28 by 16
 //     "PercentControl", "MiniSliderControl",
-//     "SliderControl"                                56 + 4 x width by 16
+//     "SliderControl"                                44 + width by 16 (a number field, then
+//                                                    a track of the descriptor's width)
 //     "LWListControl" 160 by 16
 //     "ListBoxControl"                               width + 24 by 15 x visible lines + 4
 //     "CustomPopupControl"                           width + 24 by 16

@@ -2,7 +2,11 @@
 // layered, thinning out with height above a baseline. One instance type serves the pixel filter,
 // which mists each rendered pixel by its depth, and the shader, which looks through its surface,
 // traces the ray behind it and mists what that ray sees.
+#include <emmintrin.h>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "landscape/landscape.h"
@@ -10,6 +14,7 @@
 #include "landscape/refraction.h"
 #include "library/boundary.h"
 #include "library/bounded_maths.h"
+#include "library/bounded_powers.h"
 #include "library/color.h"
 #include "library/curves.h"
 #include "library/envelope_ref.h"
@@ -42,6 +47,16 @@ constexpr double pi = 3.141592653589793;
 unsigned char toByte(double channel) {
     return static_cast<unsigned char>(clampRange(channel * 255, 0, 255));
 }
+
+// A channel's byte in 0..1, as the filter has always divided it.
+const std::array<double, 256> unitOfByte = [] {
+    std::array<double, 256> units{};
+    for (int byte = 0; byte < 256; ++byte) units[byte] = byte / 255.0;
+    return units;
+}();
+
+// log2 of the single-precision 0.98 the realistic falloff raises.
+const double log2Of098 = approximateLog2(double(0.98f));
 
 }  // namespace
 
@@ -83,6 +98,12 @@ void MistEffect::copyFrom(const MistEffect& from) {
     camera = from.camera;
     cameraThinning = from.cameraThinning;
     biasExponent = from.biasExponent;
+    zeroPower = from.zeroPower;
+    sharesWithinUnit = from.sharesWithinUnit;
+    keptShare = from.keptShare;
+    customReciprocal = from.customReciprocal;
+    densityLog2 = from.densityLog2;
+    densityLog2Error = from.densityLog2Error;
 }
 
 // ---- Settings block: save, then load, record for record ---------------------------------------
@@ -193,21 +214,42 @@ void MistEffect::takeFrameTerms() {
     biasExponent =
         std::log(rampBetween(currentCustomMid, currentCustomStart, currentCustomEnd, 0, 1)) *
         (-1 / 0.69314718);
+    zeroPower = std::pow(0.0, biasExponent);
+    sharesWithinUnit = currentTransparency >= 0 && currentTransparency <= 1;
+    keptShare = 1 - double(currentTransparency);
+    customReciprocal = 1 / (double(currentCustomEnd) - currentCustomStart);
+    // The realistic falloff's power as 2^(m density log2 0.98), and that product's error relative
+    // to it: log2's own and the rounding of three products.
+    densityLog2 = currentDensity * log2Of098;
+    densityLog2Error = log2ErrorAt(log2Of098) / std::fabs(log2Of098) + 4.5e-16;
 }
 
 // ---- Algorithm: the mist along one ray --------------------------------------------------------
 
+inline bool MistEffect::layered() const {
+    // A height of 0 has no layers to halve over: the mist is unlayered.
+    return layering != 0 && (currentHeight > 0 || currentHeight < 0);
+}
+
+// How fast the layers halve along the ray, per unit of distance.
+inline double MistEffect::layerRate(const Vector& direction) const {
+    const double k = direction.y / currentHeight;
+    return k == 0 ? 0.000001 : k;
+}
+
+// The integral of the layers' density along the ray, from b = 0.5^(k distance).
+inline double MistEffect::layeredDistance(double b, double k) const {
+    return (b - 1) * cameraThinning / (k * std::log(0.5));
+}
+
 // How much mist the ray passes through: the distance itself, or with layering the integral of a
 // density that halves every "height" units above the baseline.
 double MistEffect::mistDistance(const Vector& direction, float distance) const {
-    if (layering == 0) return distance;
-    // A height of 0 has no layers to halve over: the mist is unlayered.
-    if (!(currentHeight > 0 || currentHeight < 0)) return distance;
-    double k = direction.y / currentHeight;
-    if (k == 0) k = 0.000001;
+    if (!layered()) return distance;
+    const double k = layerRate(direction);
     const double b = std::pow(0.5, k * distance);
     if (!std::isfinite(b)) return distance;
-    const double m = (b - 1) * cameraThinning / (k * std::log(0.5));
+    const double m = layeredDistance(b, k);
     return std::isfinite(m) ? m : distance;
 }
 
@@ -227,6 +269,128 @@ double MistEffect::amount(double m) const {
     }
 }
 
+// The share of the mist in the pixel, from the falloff's amount: the amount held to 0..1 and
+// ramped from there onto 0..1 - transparency, which to the last place is that product.
+inline double MistEffect::opacityOf(double amount) const {
+    const double q = clampRange(amount, 0, 1);
+    return q > 0 ? q * keptShare : 0;
+}
+
+// ---- Algorithm: bounds of the mist, for the filter's bytes ------------------------------------
+
+// The powers are most of a pixel's time, yet a byte only needs the mist's share to within its
+// own step. So each power is first bounded (bounded_powers.h) and the bounds are taken through
+// the same steps as the exact maths, every one of them monotone: where they end as one byte,
+// that is the byte. False where no bounds can be had; the caller then runs the exact maths.
+inline bool MistEffect::opacityBounds(const Vector& direction, float distance, double* low,
+                                      double* high) const {
+    if (layered() || falloff != realisticFalloff) {
+        return rayOpacityBounds(direction, distance, low, high);
+    }
+    // The commonest mist, and the shortest way to its bounds.
+    const double t = distance * densityLog2;
+    double p0 = 0, p1 = 0;
+    if (!exp2Bounds(t, std::fabs(t) * densityLog2Error, &p0, &p1)) return false;
+    *low = opacityOf(1 - p1);
+    *high = opacityOf(1 - p0);
+    return true;
+}
+
+// The bounds of every other mist: layers first, then the falloff.
+bool MistEffect::rayOpacityBounds(const Vector& direction, float distance, double* low,
+                                  double* high) const {
+    double m0 = distance, m1 = distance;
+    if (layered()) {
+        const double k = layerRate(direction);
+        const double y = k * distance;
+        double b0 = 0, b1 = 0;
+        if (!exp2Bounds(-y, 0, &b0, &b1)) return false;
+        // One division for both ends; its three roundings more widen the bounds.
+        const double perB = cameraThinning / (k * std::log(0.5));
+        const double from0 = (b0 - 1) * perB;
+        const double from1 = (b1 - 1) * perB;
+        if (!(std::isfinite(from0) && std::isfinite(from1))) return false;
+        m0 = from0 < from1 ? from0 : from1;
+        m1 = from0 < from1 ? from1 : from0;
+        m0 -= std::fabs(m0) * 1e-15;
+        m1 += std::fabs(m1) * 1e-15;
+    }
+    double a0 = 0, a1 = 0;
+    if (!amountBounds(m0, m1, &a0, &a1)) return false;
+    // In the order of the amounts: reversed only by a transparency above 100%, where no bounds
+    // settle.
+    *low = opacityOf(a0);
+    *high = opacityOf(a1);
+    return true;
+}
+
+// Bounds of the amount for every m from m0 up to m1.
+inline bool MistEffect::amountBounds(double m0, double m1, double* low, double* high) const {
+    switch (falloff) {
+        case realisticFalloff: {
+            const double t0 = m0 * densityLog2;
+            const double t1 = m1 * densityLog2;
+            const double t = t0 == t1 ? t0 : t0 + (t1 - t0) / 2;
+            const double width = t0 == t1 ? 0 : std::fabs(t1 - t0);
+            double p0 = 0, p1 = 0;
+            if (!exp2Bounds(t, width + std::fabs(t) * densityLog2Error, &p0, &p1)) return false;
+            *low = 1 - p1;
+            *high = 1 - p0;
+            return true;
+        }
+        case customFalloff: {
+            const double start = currentCustomStart, end = currentCustomEnd;
+            if (m0 > start && m1 <= end) {
+                // Inside the ramp, (m - start) / (end - start) by the frame's reciprocal: its
+                // rounding and the ramp's own, some 4 places each, widen the bounds.
+                const double x0 = (m0 - start) * customReciprocal * (1 - 1e-15);
+                const double x1 = (m1 - start) * customReciprocal * (1 + 1e-15);
+                const double x = x0 + (x1 - x0) / 2;
+                return biasBounds(x, (x1 - x0) / 2 + x * 2.3e-16, low, high);
+            }
+            const double x0 = rampBetween(m0, start, end, 0, 1);
+            const double x1 = rampBetween(m1, start, end, 0, 1);
+            if (x0 == x1) return biasBounds(x0, 0, low, high);
+            if (x0 > 0 && x1 < 1) {
+                // Both ends between 0 and 1: one power about the middle holds them.
+                const double x = x0 + (x1 - x0) / 2;
+                return biasBounds(x, (x1 - x0) / 2 + x * 2.3e-16, low, high);
+            }
+            double l0 = 0, h0 = 0, l1 = 0, h1 = 0;
+            if (!(biasBounds(x0, 0, &l0, &h0) && biasBounds(x1, 0, &l1, &h1))) return false;
+            // The power is monotone in x, one way or the other with the exponent's sign.
+            *low = l0 < l1 ? l0 : l1;
+            *high = h0 < h1 ? h1 : h0;
+            return true;
+        }
+        default:
+            // No power: the amount itself, at both ends.
+            *low = amount(m0);
+            *high = amount(m1);
+            return true;
+    }
+}
+
+// Bounds of the custom falloff's power for every x within radius of x, in 0..1; at 0 and 1
+// themselves the power itself.
+inline bool MistEffect::biasBounds(double x, double radius, double* low, double* high) const {
+    if (radius == 0 && (x == 0 || x == 1)) {
+        *low = *high = x == 0 ? zeroPower : 1;
+        return true;
+    }
+    if (!(x >= 2 * std::numeric_limits<double>::min() && radius <= x * 0.5 &&
+          std::isfinite(biasExponent))) {
+        return false;
+    }
+    const double log2x = approximateLog2(x);
+    const double log2Error = log2ErrorAt(log2x) + log2ErrorWithin(x, radius);
+    const double t = biasExponent * log2x;
+    const double tError = std::fabs(biasExponent) * log2Error + std::fabs(t) * 2.3e-16;
+    return exp2Bounds(t, tError, low, high);
+}
+
+// ---- Algorithm: the mist's colour -------------------------------------------------------------
+
 // The image's pixel in the direction: longitude across its width (wrapping round, so a negative
 // one counts from the right), latitude from the top row straight up to the bottom row straight
 // down.
@@ -245,10 +409,15 @@ Color MistEffect::mistColour(const Vector& direction, bool bounded) const {
         // acos y = atan2(sqrt(1 - y^2), y); the root's rounding near y = +-1 adds below 2e-8.
         double fall = approximateAtanOf(std::sqrt(1 - y * y), y);
         if (y < 0) fall += pi;
-        constexpr double fallBound = 2 * atanErrorBound;
-        const double across[2] = {(turn - atanErrorBound) * width / (2 * pi),
-                                  (turn + atanErrorBound) * width / (2 * pi)};
-        const double down[2] = {(fall - fallBound) * height / pi, (fall + fallBound) * height / pi};
+        // By the reciprocals of 2 pi and pi, not dividing: a few places more, which 1e-14 of an
+        // angle below pi covers.
+        constexpr double turnBound = atanErrorBound + 1e-14;
+        constexpr double fallBound = 2 * atanErrorBound + 1e-14;
+        constexpr double perTurn = 1 / (2 * pi), perHalfTurn = 1 / pi;
+        const double across[2] = {(turn - turnBound) * width * perTurn,
+                                  (turn + turnBound) * width * perTurn};
+        const double down[2] = {(fall - fallBound) * height * perHalfTurn,
+                                (fall + fallBound) * height * perHalfTurn};
         bool settled = true;
         for (const double* place : {across, down}) {
             settled = settled && std::isfinite(place[0]) && std::isfinite(place[1]) &&
@@ -272,17 +441,69 @@ Color MistEffect::imageColour(double across, double down, int width, int height)
     return seen.toUnit();
 }
 
-void MistEffect::apply(const Vector& direction, double colour[4], float distance,
-                       bool boundedColour) const {
-    double q = amount(mistDistance(direction, distance));
-    q = clampRange(q, 0, 1);
-    q = rampBetween(q, 0, 1, 0, 1 - double(currentTransparency));
-    const Color m = mistColour(direction, boundedColour);
+double MistEffect::opacity(const Vector& direction, float distance) const {
+    return opacityOf(amount(mistDistance(direction, distance)));
+}
+
+void MistEffect::mix(double colour[4], double q, const Color& m) const {
     const double keep = 1 - q;
     colour[0] = colour[0] * keep + m.r * q;
     colour[1] = colour[1] * keep + m.g * q;
     colour[2] = colour[2] * keep + m.b * q;
     if (affectAlpha != 0) colour[3] = colour[3] * keep + q;
+}
+
+void MistEffect::apply(const Vector& direction, double colour[4], float distance,
+                       bool boundedColour) const {
+    mix(colour, opacity(direction, distance), mistColour(direction, boundedColour));
+}
+
+// The pixel's bytes for every share of the mist from q0 up to q1, where they are one; false
+// where a channel is left between two bytes.
+inline bool MistEffect::settledBytes(const unsigned char in[4], double q0, double q1,
+                                     const Color& m, unsigned char out[4]) const {
+    if (q0 == q1) {
+        // The share itself: the exact mix.
+        double colour[4];
+        for (int i = 0; i < 4; ++i) colour[i] = unitOfByte[in[i]];
+        mix(colour, q0, m);
+        for (int i = 0; i < 4; ++i) out[i] = toByte(colour[i]);
+        return true;
+    }
+    if (!(sharesWithinUnit && q1 - q0 < 1e-6)) return false;
+    // 255 times the mix is c + (255 m - c) q for the byte c, straight in q about the middle of
+    // the bounds: four channels at once, in SSE2's single precision. Its rounding, below 6e-5 of
+    // a byte over its six steps, and that of the exact maths, far below that, stay inside the
+    // margin; the width's term is twice what the steepest slope, 255, needs.
+    const __m128 unit = _mm_setr_ps(m.r, m.g, m.b, 1);
+    // With shares and mists in 0..1 every channel's byte lies in 0..255 without a clamp.
+    const __m128 inRange =
+        _mm_and_ps(_mm_cmpge_ps(unit, _mm_setzero_ps()), _mm_cmple_ps(unit, _mm_set1_ps(1.001f)));
+    if (_mm_movemask_ps(inRange) != 15) return false;
+    const __m128 share = _mm_set1_ps(static_cast<float>(q0 + (q1 - q0) / 2));
+    const __m128 reach = _mm_set1_ps(static_cast<float>((q1 - q0) * 256) + 2.5e-4f);
+    std::int32_t word;
+    std::memcpy(&word, in, sizeof word);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128 c =
+        _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(word), zero), zero));
+    const __m128 top = _mm_set1_ps(255);
+    const __m128 x = _mm_add_ps(c, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(unit, top), c), share));
+    // A channel at 1 mixed with a mist at 1 stays 1 to the last place, (1 - q) + q for every
+    // share in 0..1: on the edge of 255 exactly, where a margin would never settle it.
+    const __m128 onTheEdge = _mm_and_ps(_mm_cmpeq_ps(c, top), _mm_cmpeq_ps(unit, _mm_set1_ps(1)));
+    const __m128 r = _mm_andnot_ps(onTheEdge, reach);
+    const __m128i low = _mm_cvttps_epi32(_mm_sub_ps(x, r));
+    const __m128i high = _mm_cvttps_epi32(_mm_add_ps(x, r));
+    word = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(low, zero), zero));
+    std::memcpy(out, &word, sizeof word);
+    int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(low, high)));
+    if (affectAlpha == 0) {
+        // Alpha without the mist keeps its exact byte.
+        out[3] = toByte(unitOfByte[in[3]]);
+        same |= 8;
+    }
+    return same == 15;
 }
 
 void MistEffect::evaluate(const PixelSample& pixel) const {
@@ -297,11 +518,15 @@ void MistEffect::evaluate(const PixelSample& pixel) const {
     // Unlayered mist of one colour looks along no ray.
     const bool alongTheRay = layering != 0 || colourMode == colourFromImage;
     const Vector direction = alongTheRay ? camera.direction(pixel.x, pixel.y) : Vector();
-    double colour[4];
-    for (int i = 0; i < 4; ++i) colour[i] = bytes[i] / 255.0;
-    apply(direction, colour, depth, true);
-    const unsigned char out[4] = {toByte(colour[0]), toByte(colour[1]), toByte(colour[2]),
-                                  toByte(colour[3])};
+    const Color m = mistColour(direction, true);
+    unsigned char out[4];
+    double q0 = 0, q1 = 0;
+    if (!(opacityBounds(direction, depth, &q0, &q1) && settledBytes(bytes, q0, q1, m, out))) {
+        double colour[4];
+        for (int i = 0; i < 4; ++i) colour[i] = unitOfByte[bytes[i]];
+        mix(colour, opacity(direction, depth), m);
+        for (int i = 0; i < 4; ++i) out[i] = toByte(colour[i]);
+    }
     pixel.write(out);
 }
 

@@ -70,14 +70,35 @@ public:
     PixelCamera camera;
 
 private:
+    bool layered() const;
+    double layerRate(const Vector& direction) const;
+    double layeredDistance(double b, double k) const;
     double mistDistance(const Vector& direction, float distance) const;
     double amount(double m) const;
+    double opacityOf(double amount) const;
+    double opacity(const Vector& direction, float distance) const;
+    bool opacityBounds(const Vector& direction, float distance, double* low, double* high) const;
+    bool rayOpacityBounds(const Vector& direction, float distance, double* low, double* high) const;
+    bool amountBounds(double m0, double m1, double* low, double* high) const;
+    bool biasBounds(double x, double radius, double* low, double* high) const;
+    void mix(double colour[4], double q, const Color& m) const;
+    bool settledBytes(const unsigned char in[4], double q0, double q1, const Color& m,
+                      unsigned char out[4]) const;
     Color mistColour(const Vector& direction, bool bounded = false) const;
     Color imageColour(double across, double down, int width, int height) const;
     void takeFrameTerms();
 
-    // Of the frame: the layers' thinning at the camera, 0.5^h0, and the custom falloff's bias
-    // exponent, -ln(ramp of the middle) / ln 2.
+    // Of the frame: the layers' thinning at the camera, 0.5^h0, the custom falloff's bias
+    // exponent, -ln(ramp of the middle) / ln 2, 0 to that power, what of the mist's share the
+    // transparency keeps, and whether that share stays within 0..1.
     double cameraThinning = 1;
     double biasExponent = 0;
+    double zeroPower = 1;
+    double keptShare = 1;
+    bool sharesWithinUnit = true;
+    // The realistic falloff's exponent per unit of distance, in powers of 2, and its relative
+    // error; 1 over the custom falloff's span.
+    double densityLog2 = 0;
+    double densityLog2Error = 0;
+    double customReciprocal = 0;
 };

@@ -63,10 +63,13 @@ int glowPanel(GlobalFunc* globalFunc, PanelFuncs* panels, MessageFuncs*, void* i
     const int rgb[3] = {glow.glowColour[0], glow.glowColour[1], glow.glowColour[2]};
     setIntTripleValue(colourControl, rgb);
     colour.ghosts(colourControl);
-    // By the control's width alone, not from its x as the other panels place theirs.
-    panel.addEnvelopeButton(
-        colour, "E", static_cast<int>(controlInt(colourControl, controlWidth)) - colourButtonInset,
-        rowOf(colourControl));
+    // From the control's x as well as its width: by the width alone the button would cover the
+    // blue field wherever the control does not stand at x 0.
+    panel.addEnvelopeButton(colour, "E",
+                            static_cast<int>(controlInt(colourControl, controlX) +
+                                             controlInt(colourControl, controlWidth)) -
+                                colourButtonInset,
+                            rowOf(colourControl));
 
     HostControl* mix = panel.add(choiceControlKind, choiceDesc(mixNames, 1), "Mix:");
     setIntValue(mix, glow.mix);

@@ -4,6 +4,7 @@
 // the host rendered; as a shader on the water surface it fogs the light coming through along the
 // ray that goes on below it: the ray Water Surface recorded at the same point, or else the
 // straight view ray, traced here. Both servers share one instance and one settings block.
+#include <array>
 #include <cmath>
 
 #include "library/boundary.h"
@@ -18,6 +19,7 @@
 #include "library/text.h"
 #include "library/vector.h"
 #include "water/crossing_list.h"
+#include "library/pixel_rays.h"
 #include "water/submerge.h"
 #include "water/water.h"
 
@@ -60,6 +62,7 @@ private:
     // there, and at the level itself, taken with the frame's values.
     float cameraDepth = 0;
     float cameraLight = 1, levelLight = 1;
+    PixelRays rays;
 
     GlobalFunc* const globalFunc;
 };
@@ -85,6 +88,7 @@ void SubmergeEffect::copyFrom(const SubmergeEffect& from) {
     cameraDepth = from.cameraDepth;
     cameraLight = from.cameraLight;
     levelLight = from.levelLight;
+    rays = from.rays;
 }
 
 // ---- Settings block: save, then load, record for record ---------------------------------------
@@ -186,6 +190,7 @@ const ShaderHandler3 submergeShaderCallbacks = {
 
 void SubmergeEffect::init() {
     camera.takeFrameSize(globalFunc);
+    rays.take(camera);
 }
 
 float valueAt(const EnvelopeRef& envelope, float setting, double time) {
@@ -216,6 +221,7 @@ void SubmergeEffect::filterNewTime(double time) {
     const auto* itemInfo =
         static_cast<const LWItemInfo*>(globalFunc(itemInfo2Global, globalTransient));
     camera.takeCamera(globalFunc, itemInfo, time);
+    rays.take(camera);
     sampleValues(time);
 }
 
@@ -249,6 +255,16 @@ unsigned char toByte(float unit) {
     return static_cast<unsigned char>(clamp(unit, 0, 1) * 255);
 }
 
+// What a pixel's byte comes back as where no fog lies on its ray, for every byte.
+const unsigned char* unfoggedBytes() {
+    static const auto table = [] {
+        std::array<unsigned char, 256> bytes{};
+        for (int b = 0; b < 256; ++b) bytes[b] = toByte(b * byteToUnit);
+        return bytes;
+    }();
+    return table.data();
+}
+
 float SubmergeEffect::startLight(float d0) const {
     return std::pow(fogBase, currentGradation * d0);
 }
@@ -278,19 +294,28 @@ void SubmergeEffect::fogRay(float c[3], float d0, float s, float L) const {
 
 void SubmergeEffect::filterEvaluate(const PixelSample& sample) const {
     if (!camera.hasFrame()) return;
+    // The ray first: its square root and quotient then run while the host reads the pixel.
+    const PixelRays::Turned ray = rays.turned(sample.x, sample.y);
+    // From above the level a ray that does not fall never reaches it, however far it runs.
+    const bool staysAbove = cameraDepth < 0 && ray.y >= 0;
+    float s = staysAbove ? 0 : static_cast<float>(-ray.unitY());
+
     unsigned char bytes[4] = {0, 0, 0, 0};
     sample.readBytes(bufferRed, 4, bytes);
     float depth = 0;
     sample.readFloats(bufferDepth, 1, &depth);
     if (std::isnan(depth)) return;
 
-    const Vector d = camera.direction(sample.x, sample.y);
-    float c[3];
-    for (int i = 0; i < 3; ++i) c[i] = bytes[i] * byteToUnit;
     float d0 = cameraDepth, L = depth;
-    const float s = static_cast<float>(-d.y);
-    if (submergedPart(d0, s, L)) fogSegment(c, s, L, d0 == 0 ? levelLight : cameraLight);
-    for (int i = 0; i < 3; ++i) bytes[i] = toByte(c[i]);
+    if (staysAbove && !(depth >= 0)) s = static_cast<float>(-ray.unitY());  // behind the camera
+    if (!(staysAbove && depth >= 0) && submergedPart(d0, s, L)) {
+        float c[3];
+        for (int i = 0; i < 3; ++i) c[i] = bytes[i] * byteToUnit;
+        fogSegment(c, s, L, d0 == 0 ? levelLight : cameraLight);
+        for (int i = 0; i < 3; ++i) bytes[i] = toByte(c[i]);
+    } else {
+        for (int i = 0; i < 3; ++i) bytes[i] = unfoggedBytes()[bytes[i]];
+    }
     sample.write(bytes);
 }
 

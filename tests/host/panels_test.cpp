@@ -165,12 +165,13 @@ TEST_F(PanelTest, EveryKindIsMadeWithItsDescriptorAsGivenAndStacksInCreationOrde
     EXPECT_NE(p.controls[16]->desc.listBox.count, nullptr);
 
     // The documented layout, worked by hand from the texts' widths in the panel font: "Edit:" 25
-    // pixels, a digit 7, "Nested..." 49, "One" 23, "Two" 22 and "Three" 35.
+    // pixels, an average character (an "x") 6.5, "Nested..." 49, "One" 23, "Two" 22 and "Three" 35.
     const auto width = [](const char* text) { return PanelPicture::textWidth(text); };
     EXPECT_EQ(width("Edit:"), 25);
-    EXPECT_EQ(PanelFont::get().charactersWidth(20), 140);
+    EXPECT_EQ(PanelFont::get().charactersWidth(20), 130);
     EXPECT_EQ(p.controls[0]->labelWidth, 25 + 8);
-    EXPECT_EQ(p.controls[0]->hot, (PanelRect{10 + 33 + 2, 10, 140 + 8, 16}));
+    EXPECT_EQ(p.controls[0]->hot, (PanelRect{10 + 33, 10, 130 + 8, 16}));
+    EXPECT_EQ(p.controls[0]->frame, (PanelRect{10, 8, 33 + 138, 16 + 4}));
     EXPECT_EQ(p.controls[3]->labelWidth, 0) << "a button's label is on its face";
     EXPECT_EQ(p.controls[3]->hot.width, width("Nested...") + 16);
     EXPECT_EQ(p.controls[10]->hot.width,

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -203,18 +204,19 @@ TEST_F(MistTest, ThePixelIsMistedAsWorkedByHand) {
     }
 }
 
-// The filter's pixel in plain maths, step by step as the bytes have always been made: a grey
-// mist of 200 along the ray through (x, y) of a camera at height 2, pitched up.
+// The filter's pixel in plain maths, step by step as the bytes have always been made: a mist of
+// one colour or from an image along the ray through (x, y) of a camera at height 2, pitched up.
 struct PlainMist {
     int width, height;
     double pitch;
     float transparency, baseline, layerHeight, density;
     int affectAlpha, layering, falloff;
+    std::array<int, 3> rgb = {200, 200, 200};
     const std::vector<unsigned char>* image = nullptr;  // rgb rows, or none: solid
     int imageWidth = 0, imageHeight = 0;
 
     double mistAt(const Vector& d, int channel) const {
-        if (image == nullptr) return static_cast<float>(200 * double(0.003921569f));
+        if (image == nullptr) return static_cast<float>(rgb[channel] * double(0.003921569f));
         const double y = d.y < -1 ? -1 : d.y > 1 ? 1 : d.y;
         int column = static_cast<int>(std::atan2(d.z, d.x) * imageWidth / (2 * 3.141592653589793));
         int row = static_cast<int>(std::acos(y) * imageHeight / 3.141592653589793);
@@ -253,8 +255,8 @@ struct PlainMist {
 };
 
 // Every byte value in every channel, rays up and down through the layers, depths from 0 to
-// infinity, each falloff: the bytes of the plain maths, whether the filter took them from its
-// bounds or from the exact maths.
+// infinity, each falloff, shares of the mist beyond 0..1 and channels on the edge of 255: the
+// bytes of the plain maths, whether the filter took them from its bounds or from the exact maths.
 TEST_F(MistTest, EveryPixelHasTheBytesOfThePlainMaths) {
     const int width = 80, height = 60;
     const double pitch = -0.3;
@@ -262,15 +264,29 @@ TEST_F(MistTest, EveryPixelHasTheBytesOfThePlainMaths) {
         const char* what;
         std::string transparency, affectAlpha, layering, baseline, height, falloff, density;
         bool fromImage = false;
+        std::string rgb = "200 200 200";
+        bool white = false;  // every other pixel 255 in every channel
     };
     const Case cases[] = {
         {"realistic", "0", "1", "0", "0", "10", "0", "1"},
         {"realistic and thin, half transparent, alpha kept", "30", "0", "0", "0", "10", "0", "0.3"},
         {"realistic in layers", "0", "1", "1", "0", "1.5", "0", "1"},
         {"custom in layers", "0", "1", "1", "0", "1.5", "2", "1"},
+        {"custom", "0", "1", "0", "0", "10", "2", "1"},
         {"linear in layers below the camera", "0", "1", "1", "3", "0.7", "1", "1"},
         {"realistic, its colour from an image", "0", "1", "0", "0", "10", "0", "1", true},
         {"custom in layers, from an image", "0", "1", "1", "0", "1.5", "2", "1", true},
+        {"white mist over white pixels", "0", "1", "0", "0", "10", "0", "1", false, "255 255 255",
+         true},
+        {"white mist in layers, alpha kept", "0", "0", "1", "0", "1.5", "2", "1", false,
+         "255 255 255", true},
+        {"black mist, a transparency beyond 100", "130", "1", "0", "0", "10", "0", "1", false,
+         "0 0 0", true},
+        {"a transparency below 0", "-40", "1", "1", "0", "1.5", "0", "1", false, "255 0 90"},
+        {"a colour beyond the byte range", "0", "1", "0", "0", "10", "0", "1", false,
+         "300 -20 128"},
+        {"no density", "0", "1", "0", "0", "10", "0", "0"},
+        {"a density below 0", "0", "1", "1", "0", "1.5", "0", "-0.02"},
     };
     // A panorama of a pixel for every degree, each its own colour, so that many rays fall near
     // the edge of one.
@@ -283,7 +299,9 @@ TEST_F(MistTest, EveryPixelHasTheBytesOfThePlainMaths) {
         }
     }
     const ImageFile panorama("degrees.png", 360, 180, rgb, ImageFormat::png);
-    const float depths[] = {0, 0.5f, 3, 20, 100, 1e4f, std::numeric_limits<float>::infinity()};
+    const float depths[] = {
+        0,    0.5f,  3,   20,     100,  1e4f, std::numeric_limits<float>::infinity(),
+        7.3f, 41.9f, 263, 1e-30f, 2.5f, 64,   1e38f};
     const std::string sceneFile =
         R"({"frame": {"width": 80, "height": 60}, "items": [{"type": "camera", "name": "Camera",
             "position": [0, 2, 0], "rotation": [0, -0.3, 0], "zoom": 1}]})";
@@ -301,6 +319,7 @@ TEST_F(MistTest, EveryPixelHasTheBytesOfThePlainMaths) {
         n.linear = "0 100";
         n.custom = "2 12 40";
         n.mode = c.fromImage ? "1" : "0";
+        n.rgb = c.rgb;
         void* instance = filterWith(block(n, c.fromImage ? panorama.path : ""));
         PlainMist plain{width,
                         height,
@@ -312,6 +331,7 @@ TEST_F(MistTest, EveryPixelHasTheBytesOfThePlainMaths) {
                         std::stoi(c.affectAlpha),
                         std::stoi(c.layering),
                         std::stoi(c.falloff)};
+        std::istringstream(c.rgb) >> plain.rgb[0] >> plain.rgb[1] >> plain.rgb[2];
         if (c.fromImage) {
             plain.image = &rgb;
             plain.imageWidth = 360;
@@ -321,9 +341,11 @@ TEST_F(MistTest, EveryPixelHasTheBytesOfThePlainMaths) {
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
                 const int i = y * width + x;
-                const Rgba in = {i % 256, (i * 7 + 3) % 256, (i * 31 + 100) % 256, (i * 13) % 256};
+                const Rgba in = c.white && i % 2 == 0 ? Rgba{255, 255, 255, 255}
+                                                      : Rgba{i % 256, (i * 7 + 3) % 256,
+                                                             (i * 31 + 100) % 256, (i * 13) % 256};
                 for (int k = 0; k < 4; ++k) pixel.rgba[k] = static_cast<unsigned char>(in[k]);
-                pixel.depth = depths[(x + y) % 7];
+                pixel.depth = depths[(x + 3 * y) % 14];
                 pixel.writes = 0;
                 const PixelSample sample{double(x), double(y), readBytes, readFloats, writePixel};
                 filter.evaluate(instance, &sample);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/panel_font.h"
+#include "host/panel_layout.h"
 #include "host/panel_picture.h"
 #include "host/panel_session.h"
 #include "host/panels.h"
@@ -143,7 +144,9 @@ std::optional<Box> labelBox(const PanelControl& c) {
                            PanelPicture::textTop(hot.y, hot.height));
         default:
             if (c.labelWidth == 0) return std::nullopt;
-            return letters(c.label, hot.x - 4 - width, PanelPicture::textTop(hot.y, hot.height));
+            return letters(
+                c.label, hot.x - 4 - width,
+                PanelPicture::textTop(hot.y, std::max(hot.height, panelSizes::fieldHeight)));
     }
 }
 
@@ -152,52 +155,17 @@ std::string describe(const PanelRecord& panel, const PanelControl& c) {
            c.kindName + ")";
 }
 
-// Overlaps the demo's panels have today, "panel: covering control > covered label". First those
-// where the panel itself sets one control on the other: each "E" button placed at a fixed x or 30
-// pixels inside the right end of the control it belongs to, and the boxes standing on their
-// heading's row. The rest follow from the stand-in's field widths, wider than the host's,
-// against the columns the panels give; they are kept here so that none is added unseen and none
-// is fixed without its line going.
+// The only overlaps the demo's panels may have, "panel: covering control > covered label": those
+// the panel itself sets, each a colour's "E" button placed 30 pixels inside the right end of the
+// colour control it belongs to, so that the control's frame lies under the button. A line whose
+// overlap disappears fails too, so that the list stays what the panels set.
 const std::set<std::string> knownOverlaps = {
-    // Set on top by the panel.
-    "VelaLight Glow v1.0: Brightness: > E",
-    "VelaLight Glow v1.0: Glow color: > E",
-    "VelaLight Beam v1.0: Color: > E",
-    "VelaLandscape Mist v1.0:  > E",
-    "VelaMatter Metal v1.0:  > E",
-    "VelaMatter Glass v1.0:  > E",
-    "VelaWater Submerge v1.0: Color: > E",
-    "VelaLandscape Landscape v1.0:  > World Coordinates",
-    "VelaLandscape Landscape v1.0:  > Active",
-    // Wider fields than the host's.
-    "Image Map: Center: > Height Repeat",
-    "Image Map: Size: > Texture Antialiasing",
-    "Image Map: Falloff: > Pixel Blending",
-    "VelaLandscape Landscape v1.0: Spread: > Height:",
-    "VelaLandscape Landscape v1.0: Y Scale: > Roughness:",
-    "VelaMatter Glass v1.0: Middle: > Edge:",
-    "VelaMatter Glass v1.0: Refractive Index: > Transparency:",
-    "VelaWater Ocean v1.0: Wave Speed: > E",
-    "VelaWater Ocean v1.0: Number Between: > Largest:",
-    "VelaWater Ocean v1.0: Number Between: > Steepness:",
-    "VelaWater Ocean v1.0: Angle: > E",
-    "VelaWater Submerge v1.0: Surface Height: > E",
-    "VelaWater Submerge v1.0: Vertical Gradation: > E",
-    "VelaWater Submerge v1.0: Density: > E",
-    "VelaWater Water Surface v1.0: Index of Refraction: > E",
-    "VelaWorkbench Adjustments v1.0: Brightness: > E",
-    "VelaWorkbench Adjustments v1.0: Brightness: > Contrast:",
-    "VelaWorkbench Adjustments v1.0: Contrast: > E",
-    "VelaWorkbench Adjustments v1.0: Hue: > E",
-    "VelaWorkbench Adjustments v1.0: Hue: > Saturation:",
-    "VelaWorkbench Adjustments v1.0: Saturation: > E",
-    "VelaWorkbench Adjustments v1.0: Lightness: > E",
-    "VelaWorkbench Adjustments v1.0: Input Low: > E",
-    "VelaWorkbench Adjustments v1.0: Input Shift: > E",
-    "VelaWorkbench Adjustments v1.0: Input High: > E",
-    "VelaWorkbench Adjustments v1.0: Output Low: > E",
-    "VelaWorkbench Adjustments v1.0: Output High: > E",
-    "VelaWorkbench Distortion v1.0: Amount: > E",
+    "VelaLight Glow v1.0: Glow color: > E",  // at its x + width - 30
+    "VelaLight Beam v1.0: Color: > E",       // both Beam panels, at its x + width - 30
+    "VelaLandscape Mist v1.0:  > E",         // the colour field's x + width - 30
+    "VelaMatter Metal v1.0:  > E",           // the tint colour's x + width - 30
+    "VelaMatter Glass v1.0:  > E",           // the tint colour's x + width - 30
+    "VelaWater Submerge v1.0: Color: > E",   // at its x + width - 30
 };
 
 void PrintTo(const DemoSession& session, std::ostream* out) {

@@ -333,7 +333,8 @@ TEST_F(ImageMapPanelTest, TheControlsInOrderAlignedAt100AndTheFlagsBesideTheirRo
             EXPECT_EQ(made.frame.y, beside.frame.y);
         }
     }
-    EXPECT_EQ(p.controls[1]->frame.x, 7 * 25 + 8 + 105) << "the host's hot width of 25 characters";
+    EXPECT_EQ(p.controls[1]->frame.x, 163 + 8 + 105)
+        << "the host's hot width of 25 characters, 6.5 pixels each";
 
     const PanelControl& image = *p.controls[0];
     EXPECT_EQ(image.desc.text.type, descText);

@@ -280,7 +280,7 @@ TEST_F(GlowPanelTest, TheButtonsAndThePreviewsControlsSitWhereTheyBelong) {
     EXPECT_EQ(control("E", 1).frame.x, 140);
     EXPECT_EQ(control("E", 1).frame.y, brightness.frame.y);
     const PanelControl& colour = control("Glow color:");
-    EXPECT_EQ(control("E", 2).frame.x, colour.frame.width - 30);
+    EXPECT_EQ(control("E", 2).frame.x, colour.frame.x + colour.frame.width - 30);
     EXPECT_EQ(control("E", 2).frame.y, colour.frame.y);
     EXPECT_THAT(control("Mix:").items, ::testing::ElementsAre("Mix with underlying", "Paint over"));
     EXPECT_EQ(control("Mix:").desc.choice.vertical, 1);

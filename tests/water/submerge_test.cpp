@@ -60,13 +60,18 @@ struct SubmergeTest : ::testing::Test {
     // camera, whose centre pixel (1, 1) looks along the camera's own axis.
     void serve(std::vector<double> at, double pitch, bool withSceneInfo = true, int width = 2,
                int height = 2) {
+        serveTurned(at, {0, pitch, 0}, withSceneInfo, width, height);
+    }
+    // The same with the camera's heading, pitch and bank.
+    void serveTurned(std::vector<double> at, std::vector<double> rotation, bool withSceneInfo,
+                     int width, int height) {
         services.reset();
         const json file = {{"frame", {{"width", width}, {"height", height}}},
                            {"items",
                             {{{"type", "camera"},
                               {"name", "Camera"},
                               {"position", at},
-                              {"rotation", {0, pitch, 0}},
+                              {"rotation", rotation},
                               {"zoom", 1}}}}};
         scene = parseScene(file.dump(), "submerge.json");
         services.emplace(scene, host.globals);
@@ -217,12 +222,28 @@ TEST_F(SubmergeTest, TheFilterFogsWhatLiesBelowTheLevel) {
 }
 
 // The filter's pixel in plain maths, step by step as the bytes have always been made: the fog
-// along the camera ray through (x, y), a camera unturned but for its pitch.
+// along the camera ray through (x, y), its camera turned by heading, pitch and bank.
 struct PlainSubmerge {
-    int width, height;
-    double cameraY, pitch;
+    PixelCamera camera;
+    double cameraY;
     float level, gradation, density;
     float colour[3];
+
+    PlainSubmerge(int width, int height, double cameraY, const double rotation[3], float level,
+                  float gradation, float density, const float rgb[3])
+        : camera(plainCamera(width, height)),
+          cameraY(cameraY),
+          level(level),
+          gradation(gradation),
+          density(density) {
+        camera.sinHeading = static_cast<float>(std::sin(rotation[0]));
+        camera.cosHeading = static_cast<float>(std::cos(rotation[0]));
+        camera.sinPitch = static_cast<float>(std::sin(rotation[1]));
+        camera.cosPitch = static_cast<float>(std::cos(rotation[1]));
+        camera.sinNegBank = static_cast<float>(std::sin(-rotation[2]));
+        camera.cosNegBank = static_cast<float>(std::cos(-rotation[2]));
+        for (int i = 0; i < 3; ++i) colour[i] = rgb[i] * 0.003921569f;
+    }
 
     void segment(float c[3], float d0, float s, float L) const {
         const float a = density, g = gradation, k = a + s * g;
@@ -235,8 +256,8 @@ struct PlainSubmerge {
         }
         for (int i = 0; i < 3; ++i) c[i] = c[i] * Tr + colour[i] * W;
     }
-    Rgba pixel(int x, int y, Rgba in, float L) const {
-        const double dy = plainCamera(width, height, pitch).direction(x, y).y;
+    Rgba pixel(double x, double y, Rgba in, float L) const {
+        const double dy = camera.direction(x, y).y;
         float c[3];
         for (int i = 0; i < 3; ++i) c[i] = static_cast<unsigned char>(in[i]) * 0.003921569f;
         const float d0 = static_cast<float>(level - cameraY), s = static_cast<float>(-dy);
@@ -253,13 +274,14 @@ struct PlainSubmerge {
     }
 };
 
-// Every byte value in every channel, rays down and up through the level and along it, depths from
-// 0 to past far away, thin fog and thick: the bytes of the plain maths, whether the filter took
-// them from its bounds or from the exact maths.
+// Every byte value in every channel, rays down and up through the level, along it and rising
+// above it, depths from behind the camera to past far away, thin fog and thick, cameras turned
+// every way: the bytes of the plain maths, for every pixel of the frame.
 TEST_F(SubmergeTest, EveryPixelHasTheBytesOfThePlainMaths) {
     struct Case {
         const char* what;
-        double cameraY, pitch;
+        double cameraY;
+        double rotation[3];  // heading, pitch, bank
         std::string settings;
         float level, gradation, density;
         float colour[3];
@@ -267,16 +289,39 @@ TEST_F(SubmergeTest, EveryPixelHasTheBytesOfThePlainMaths) {
     const Case cases[] = {
         {"above the level, looking down",
          1.5,
-         0.3,
+         {0, 0.3, 0},
          "0.5 1 5 20 75 95 0 0 0 0",
          0.5f,
          1,
          5,
          {20, 75, 95}},
-        {"below it, looking up", -1, -0.4, "0 2 0.3 200 10 0 0 0 0 0", 0, 2, 0.3f, {200, 10, 0}},
+        {"above it, looking level, turned and banked: half the rays rise",
+         1.5,
+         {0.7, 0, -0.4},
+         "0.5 1 5 20 75 95 0 0 0 0",
+         0.5f,
+         1,
+         5,
+         {20, 75, 95}},
+        {"below it, looking up",
+         -1,
+         {0, -0.4, 0},
+         "0 2 0.3 200 10 0 0 0 0 0",
+         0,
+         2,
+         0.3f,
+         {200, 10, 0}},
+        {"below it, turned, banked and looking up",
+         -1,
+         {-2.1, -0.4, 0.25},
+         "0 2 0.3 200 10 0 0 0 0 0",
+         0,
+         2,
+         0.3f,
+         {200, 10, 0}},
         {"gradation as dense as the fog, level with the camera",
          0,
-         0,
+         {0, 0, 0},
          "0 1 1 255 255 255 0 0 0 0",
          0,
          1,
@@ -284,10 +329,11 @@ TEST_F(SubmergeTest, EveryPixelHasTheBytesOfThePlainMaths) {
          {255, 255, 255}},
     };
     const int width = 80, height = 60;
-    const float depths[] = {0, 0.5f, 3, 20, 300, 1e12f, std::numeric_limits<float>::infinity()};
+    const float depths[] = {0, 0.5f, 3, 20, 300, 1e12f, std::numeric_limits<float>::infinity(), -4};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        serve({0, c.cameraY, 0}, c.pitch, true, width, height);
+        serveTurned({0, c.cameraY, 0}, {c.rotation[0], c.rotation[1], c.rotation[2]}, true, width,
+                    height);
         void* instance = create({c.settings, "//"});
         FrameBuffers source(width, height);
         for (int y = 0; y < height; ++y) {
@@ -298,7 +344,7 @@ TEST_F(SubmergeTest, EveryPixelHasTheBytesOfThePlainMaths) {
                 p[1] = std::uint8_t(n * 7 + 3);
                 p[2] = std::uint8_t(n * 31 + 100);
                 p[3] = std::uint8_t(n * 13);
-                source.depth[source.index(x, y)] = depths[(x + y) % 7];
+                source.depth[source.index(x, y)] = depths[(x + y) % 8];
             }
         }
         filter.init(instance);
@@ -306,8 +352,8 @@ TEST_F(SubmergeTest, EveryPixelHasTheBytesOfThePlainMaths) {
         FrameBuffers output;
         FilterPassLog log;
         runPixelFilter(filter, instance, source, output, {true}, log);
-        PlainSubmerge plain{width, height, c.cameraY, c.pitch, c.level, c.gradation, c.density, {}};
-        for (int i = 0; i < 3; ++i) plain.colour[i] = c.colour[i] * 0.003921569f;
+        const PlainSubmerge plain(width, height, c.cameraY, c.rotation, c.level, c.gradation,
+                                  c.density, c.colour);
         int wrong = 0;
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
@@ -323,6 +369,45 @@ TEST_F(SubmergeTest, EveryPixelHasTheBytesOfThePlainMaths) {
         EXPECT_EQ(wrong, 0);
         filter.destroy(instance);
     }
+}
+
+// The host may ask for any point, not only the frame's own pixels: between pixels, outside the
+// frame, at no number. Each is fogged along its own ray, as the plain maths does.
+TEST_F(SubmergeTest, PointsOffTheFramesPixelsAreFoggedAlongTheirOwnRays) {
+    serveTurned({0, 1.5, 0}, {0.7, 0.2, -0.4}, true, 8, 6);
+    void* instance = create({"0.5 1 5 20 75 95 0 0 0 0", "//"});
+    filter.init(instance);
+    filter.newTime(instance, 1, 0.0);
+    const double rotation[3] = {0.7, 0.2, -0.4};
+    const float colour[3] = {20, 75, 95};
+    const PlainSubmerge plain(8, 6, 1.5, rotation, 0.5f, 1, 5, colour);
+
+    // What one evaluate call reads and writes.
+    static Rgba in;
+    static float depth;
+    static Rgba out;
+    const auto readBytes = [](int, int, unsigned char* bytes) {
+        for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>(in[i]);
+    };
+    const auto readFloats = [](int, int, float* floats) { *floats = depth; };
+    const auto write = [](const unsigned char rgba[4]) {
+        for (int i = 0; i < 4; ++i) out[i] = rgba[i];
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double points[][2] = {{3.5, 4},   {3, 4.25},   {-1, 5},  {8, 5}, {2, 6},
+                                {1e300, 4}, {2, -1e300}, {nan, 4}, {7, 5}};
+    for (const auto& at : points) {
+        for (const float L : {3.0f, 40.0f}) {
+            SCOPED_TRACE(testing::Message() << "(" << at[0] << ", " << at[1] << ") at " << L);
+            in = {200, 100, 50, 77};
+            depth = L;
+            out = {-1, -1, -1, -1};
+            const PixelSample sample{at[0], at[1], readBytes, readFloats, write};
+            filter.evaluate(instance, &sample);
+            EXPECT_EQ(out, plain.pixel(at[0], at[1], in, L));
+        }
+    }
+    filter.destroy(instance);
 }
 
 // A copy takes the frame the original took: its pixels before a new-time of its own are the
