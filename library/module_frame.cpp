@@ -3,12 +3,17 @@
 #include <cstring>
 
 #include "library/boundary.h"
+#include "library/platform/platform.h"
 
 int hostVersion = 0;
 GlobalFunc* hostGlobalFunc = nullptr;
 
 int moduleStartup() noexcept {
     return 1;
+}
+
+void moduleShutdown() noexcept {
+    guarded([] { platform::stopWorkers(); });
 }
 
 bool hostIsSupported() {

@@ -25,13 +25,16 @@ template <class... Args>
 void emptyFunction(Args...) noexcept {}
 
 int moduleStartup() noexcept;
+// Ends the threads the module's filters keep waiting between frames: after it the module's code
+// may go away.
+void moduleShutdown() noexcept;
 
 // "Product Info" answers through hostGlobalFunc.
 bool hostIsSupported();
 
 constexpr ModuleDescriptor moduleDescriptor(const ServerRecord* servers) {
     return {moduleSyncWord, moduleDescriptorVersion, moduleMachineCode,
-            moduleStartup,  emptyFunction<>,         servers};
+            moduleStartup,  moduleShutdown,          servers};
 }
 
 // ---- Handler activation -----------------------------------------------------------------------

@@ -100,10 +100,22 @@ struct GlareImage {
         if (pixels == 0) return;
         for (int y = 0; y < height; ++y) {
             std::uint8_t* out = &rgba[std::size_t(y) * width * 4];
-            for (int c = 0; c < 4; ++c) {
-                const unsigned char* row = frame.row(buffers[c], y);
-                if (row == nullptr) continue;
-                for (int x = 0; x < width; ++x) out[x * 4 + c] = row[x];
+            const unsigned char* rows[4];
+            for (int c = 0; c < 4; ++c) rows[c] = frame.row(buffers[c], y);
+            if (rows[0] != nullptr && rows[1] != nullptr && rows[2] != nullptr &&
+                rows[3] != nullptr) {
+                // The common case in one pass, four bytes a pixel.
+                for (int x = 0; x < width; ++x, out += 4) {
+                    out[0] = rows[0][x];
+                    out[1] = rows[1][x];
+                    out[2] = rows[2][x];
+                    out[3] = rows[3][x];
+                }
+            } else {
+                for (int c = 0; c < 4; ++c) {
+                    if (rows[c] == nullptr) continue;
+                    for (int x = 0; x < width; ++x) out[x * 4 + c] = rows[c][x];
+                }
             }
             if (special.empty()) continue;
             if (const unsigned char* row = frame.row(bufferSpecial, y)) {
@@ -124,26 +136,21 @@ struct GlareImage {
     std::vector<std::uint8_t> special;
 };
 
-// The destination's red, green and blue of one run of rows as floats, so that the sums of many
-// glares do not saturate before the output clamps them; each worker has its own and clears the
-// rows it sums into.
+// The destination's red, green and blue of one row as floats, so that the sums of many glares do
+// not saturate before the output clamps them; each worker has its own and clears it for each row
+// it sums.
 struct GlareSums {
-    GlareSums(int width, int rows)
-        : red(std::size_t(width) * std::size_t(rows)), green(red.size()), blue(red.size()) {}
+    explicit GlareSums(int width) : red(std::size_t(width)), green(red.size()), blue(red.size()) {}
 
     std::vector<float> red, green, blue;
 };
 
-// Rows to a run: a few runs a worker, so that the last ones keep every worker busy, but few
-// enough that the rows a glare reaches beyond its run are looked through seldom.
-int glareRunRows(int height, int workers) {
-    return std::max(1, (height + 4 * workers - 1) / (4 * workers));
-}
-
-// A source pixel that spreads past itself: its column and its radius.
+// A source pixel that spreads past itself: its column, its radius (not yet held to the kernel's)
+// and its colour.
 struct Glarer {
     int x;
     int r;
+    float red, green, blue;
 };
 
 // ---- Reach by brightness ----------------------------------------------------------------------
@@ -261,14 +268,11 @@ public:
 private:
     bool prepareFrame(double time);
     void showError(const char* text) const;
-    int findKernelSize(const GlareImage& image, const QualityRow& row,
-                       const ReachTable& reach) const;
+    int findKernelSize(const GlareImage& image, const QualityRow& row, const ReachTable& reach,
+                       const std::vector<int>& brightest) const;
     Kernel buildKernel(int n, int frameWidth, int frameHeight) const;
-    void findGlarers(const GlareImage& image, const Kernel& kernel, const ReachTable& reach, int y,
-                     std::vector<Glarer>& glarers) const;
-    void spreadInto(const GlareImage& image, const Kernel& kernel,
-                    const std::vector<std::vector<Glarer>>& glarers, int first, int end,
-                    GlareSums& sums) const;
+    int findGlarers(const GlareImage& image, const ReachTable& reach, int y,
+                    std::vector<Glarer>& glarers) const;
     float weightOf(const GlareImage& image, std::size_t p) const {
         return specifiedSurfaces != 0 ? static_cast<float>(image.special[p]) * byteToUnit : 1.0f;
     }
@@ -352,19 +356,26 @@ bool GlareFilter::prepareFrame(double time) {
 }
 
 // The kernel's half-size: the reach of the brightest pixel that glares. Each accepted pixel is
-// brighter than the one before it, so this is a running maximum, kept in its own order because
-// with specified surfaces the weight decides acceptance while the brightness sets the reach.
+// brighter than the one before it, so this is a running maximum: without specified surfaces, the
+// reach of the brightest glaring byte the search of the rows found. With them the scan keeps its
+// own order, because the weight decides acceptance while the brightness sets the reach.
 int GlareFilter::findKernelSize(const GlareImage& image, const QualityRow& row,
-                                const ReachTable& reach) const {
-    float best = static_cast<float>(row.threshold);
+                                const ReachTable& reach, const std::vector<int>& brightest) const {
     int n = 0;
-    for (std::size_t p = 0; p < image.pixels; ++p) {
-        const std::uint8_t b = image.brightestByte(p);
-        const float m = static_cast<float>(b) * byteToUnit;
-        const float v = weightOf(image, p) * m;
-        if (v > best && v > row.threshold) {
-            best = m;
-            n = reach.radius[b];
+    if (specifiedSurfaces == 0) {
+        const int b =
+            brightest.empty() ? -1 : *std::max_element(brightest.begin(), brightest.end());
+        if (b >= 0) n = reach.radius[std::size_t(b)];
+    } else {
+        float best = static_cast<float>(row.threshold);
+        for (std::size_t p = 0; p < image.pixels; ++p) {
+            const std::uint8_t b = image.brightestByte(p);
+            const float m = static_cast<float>(b) * byteToUnit;
+            const float v = weightOf(image, p) * m;
+            if (v > best && v > row.threshold) {
+                best = m;
+                n = reach.radius[b];
+            }
         }
     }
     return std::min({n, image.width, image.height});
@@ -396,16 +407,27 @@ Kernel GlareFilter::buildKernel(int n, int frameWidth, int frameHeight) const {
     return kernel;
 }
 
-// target[i] += weights[i] x s: the product rounded to a float, then the sum.
-inline void addWeighted(float* __restrict target, const float* __restrict weights, float s,
-                        int count) {
-    for (int i = 0; i < count; ++i) target[i] += weights[i] * s;
+// Each channel's target[i] += weights[i] x its colour: the product rounded to a float, then the
+// sum. The channels share the loop so that each weight is read once.
+[[gnu::always_inline]] inline void addWeighted(float* __restrict red, float* __restrict green,
+                                               float* __restrict blue,
+                                               const float* __restrict weights,
+                                               const Glarer& glarer, int count) {
+    const float sr = glarer.red, sg = glarer.green, sb = glarer.blue;
+    for (int i = 0; i < count; ++i) {
+        const float k = weights[i];
+        red[i] += k * sr;
+        green[i] += k * sg;
+        blue[i] += k * sb;
+    }
 }
 
-// The pixels of source row y that glare with a radius of at least 1, left to right.
-void GlareFilter::findGlarers(const GlareImage& image, const Kernel& kernel,
-                              const ReachTable& reach, int y, std::vector<Glarer>& glarers) const {
+// The pixels of source row y that glare with a radius of at least 1, left to right; answers the
+// brightest byte of the row's pixels that glare, -1 when none does.
+int GlareFilter::findGlarers(const GlareImage& image, const ReachTable& reach, int y,
+                             std::vector<Glarer>& glarers) const {
     glarers.clear();
+    int brightest = -1;
     for (int x = 0; x < image.width; ++x) {
         const std::size_t p = std::size_t(y) * image.width + x;
         const std::uint8_t b = image.brightestByte(p);
@@ -413,82 +435,94 @@ void GlareFilter::findGlarers(const GlareImage& image, const Kernel& kernel,
             specifiedSurfaces != 0
                 ? weightOf(image, p) * (static_cast<float>(b) * byteToUnit) > reach.threshold
                 : reach.brighter[b];
-        const int r = glares ? std::min(kernel.n - 1, reach.radius[b]) : 0;
-        if (r > 0) glarers.push_back({x, r});
+        if (!glares) continue;
+        brightest = std::max(brightest, int{b});
+        const int r = reach.radius[b];
+        if (r <= 0) continue;
+        const std::uint8_t* c = &image.rgba[p * 4];
+        glarers.push_back({x, r, c[0] * byteToUnit, c[1] * byteToUnit, c[2] * byteToUnit});
     }
+    return brightest;
 }
 
-// A dark pixel p adds only itself through the centre, into its sum at q.
-inline void addCentre(const GlareImage& image, GlareSums& sums, float centre, std::size_t p,
-                      std::size_t q) {
-    const std::uint8_t* s = &image.rgba[p * 4];
-    sums.red[q] += centre * (s[0] * byteToUnit);
-    sums.green[q] += centre * (s[1] * byteToUnit);
-    sums.blue[q] += centre * (s[2] * byteToUnit);
-}
+// What every target row of a frame sums from.
+struct SpreadSources {
+    const GlareImage& image;
+    const Kernel& kernel;
+    const std::vector<std::vector<Glarer>>& glarers;
+};
 
 // Every source pixel in row order adds its colour times the kernel to the targets within its
-// radius; this sums only into the targets of rows first to end - 1, from every source row that
-// reaches them, into sums from its first element on. Each target receives its contributions in
+// radius. This makes one target row at a time, from every source row that reaches it, top to
+// bottom, and in each source row from left to right: each target receives its contributions in
 // that same order, whatever the shape of the loops or the number of runs, so the float sums come
-// out as they would pixel by pixel: that order must not change.
-void GlareFilter::spreadInto(const GlareImage& image, const Kernel& kernel,
-                             const std::vector<std::vector<Glarer>>& glarers, int first, int end,
-                             GlareSums& sums) const {
+// out as they would pixel by pixel: that order must not change. A row's sums stay in the cache
+// while all of its glares land on it.
+[[gnu::always_inline]] inline void spreadRow(const SpreadSources& from, int ty, GlareSums& sums) {
+    const GlareImage& image = from.image;
+    const Kernel& kernel = from.kernel;
     const int width = image.width, height = image.height, n = kernel.n;
     const float centre = kernel.centre();
-    const std::size_t begin = std::size_t(first) * width, count = std::size_t(end - first) * width;
-    std::fill_n(sums.red.begin(), count, 0.0f);
-    std::fill_n(sums.green.begin(), count, 0.0f);
-    std::fill_n(sums.blue.begin(), count, 0.0f);
-    // With overlay only a dark pixel adds nothing.
-    const auto addCentres = [&](int y, int from, int to) {
+    float* const red = sums.red.data();
+    float* const green = sums.green.data();
+    float* const blue = sums.blue.data();
+    std::fill_n(red, width, 0.0f);
+    std::fill_n(green, width, 0.0f);
+    std::fill_n(blue, width, 0.0f);
+    // The dark pixels of the row from x to before end add themselves through the centre; with
+    // overlay only they add nothing.
+    const std::uint8_t* const own = &image.rgba[std::size_t(ty) * width * 4];
+    const auto addCentres = [&](int x, int end) {
         if (centre == 0) return;
-        for (int x = from; x < to; ++x) {
-            const std::size_t p = std::size_t(y) * width + x;
-            addCentre(image, sums, centre, p, p - begin);
+        for (; x < end; ++x) {
+            const std::uint8_t* s = own + std::size_t(x) * 4;
+            red[x] += centre * (s[0] * byteToUnit);
+            green[x] += centre * (s[1] * byteToUnit);
+            blue[x] += centre * (s[2] * byteToUnit);
         }
     };
-    for (int y = std::max(0, first - (n - 1)); y < std::min(height, end + (n - 1)); ++y) {
-        const bool inBand = y >= first && y < end;
+    for (int y = std::max(0, ty - (n - 1)); y < std::min(height, ty + n); ++y) {
+        const int dy = ty - y, far = std::abs(dy);
+        const float* const weights = kernel.row(dy);
+        const bool ownRow = dy == 0;
         int dark = 0;  // the first pixel of the row not yet added
-        for (const Glarer& glarer : glarers[std::size_t(y)]) {
-            const int x = glarer.x, r = glarer.r;
-            if (inBand) addCentres(y, dark, x);
-            dark = x + 1;
-            const int top = std::max({-r, -y, first - y});
-            const int bottom = std::min({r, height - 1 - y, end - 1 - y});
-            if (top > bottom) continue;
-            const std::size_t p = std::size_t(y) * width + x;
-            const std::uint8_t* s = &image.rgba[p * 4];
-            const float sr = s[0] * byteToUnit, sg = s[1] * byteToUnit, sb = s[2] * byteToUnit;
-            const int left = std::max(-r, -x), right = std::min(r, width - 1 - x);
-            const int reach = right - left + 1;
-            for (int dy = top; dy <= bottom; ++dy) {
-                const float* weights = kernel.row(dy) + left;
-                const std::size_t target = std::size_t(y + dy) * width + (x + left) - begin;
-                addWeighted(&sums.red[target], weights, sr, reach);
-                addWeighted(&sums.green[target], weights, sg, reach);
-                addWeighted(&sums.blue[target], weights, sb, reach);
+        for (const Glarer& glarer : from.glarers[std::size_t(y)]) {
+            // Held to the kernel, a radius can come to 0: the pixel then adds itself through the
+            // centre, as a dark one does.
+            const int x = glarer.x, r = std::min(glarer.r, n - 1);
+            if (ownRow) {
+                addCentres(dark, x);
+                dark = x + 1;
             }
+            if (r < far) continue;
+            const int left = std::max(-r, -x), right = std::min(r, width - 1 - x);
+            const int reach = right - left + 1, target = x + left;
+            addWeighted(red + target, green + target, blue + target, weights + left, glarer, reach);
         }
-        if (inBand) addCentres(y, dark, width);
+        if (ownRow) addCentres(dark, width);
     }
+}
+
+// The row's loops compiled for the vectors every processor has and for wide ones: the same
+// operations in the same order, so the same floats.
+void spreadRowNarrow(const SpreadSources& from, int ty, GlareSums& sums) {
+    spreadRow(from, ty, sums);
+}
+VELA_WIDE_VECTORS void spreadRowWide(const SpreadSources& from, int ty, GlareSums& sums) {
+    spreadRow(from, ty, sums);
 }
 
 unsigned char toByte(float channel) {
     return static_cast<unsigned char>(static_cast<int>(clamp(channel * 255, 0, 255)));
 }
 
-// The sums of rows first to end - 1 as output bytes into out, four a pixel: each pixel's alpha is
-// its source alpha or its brightest sum, whichever is the greater.
-void toOutputBytes(const GlareImage& image, const GlareSums& sums, int first, int end,
-                   unsigned char* out) {
-    const std::size_t begin = std::size_t(first) * image.width;
-    const std::size_t count = std::size_t(end - first) * image.width;
-    for (std::size_t q = 0; q < count; ++q, out += 4) {
-        const float r = sums.red[q], g = sums.green[q], b = sums.blue[q];
-        float alpha = static_cast<float>(image.rgba[(begin + q) * 4 + 3]) * byteToUnit;
+// The sums of row y as output bytes into out, four a pixel: each pixel's alpha is its source
+// alpha or its brightest sum, whichever is the greater.
+void toOutputBytes(const GlareImage& image, const GlareSums& sums, int y, unsigned char* out) {
+    const std::uint8_t* source = &image.rgba[std::size_t(y) * image.width * 4];
+    for (int x = 0; x < image.width; ++x, out += 4) {
+        const float r = sums.red[x], g = sums.green[x], b = sums.blue[x];
+        float alpha = static_cast<float>(source[x * 4 + 3]) * byteToUnit;
         for (const float channel : {r, g, b}) alpha = channel > alpha ? channel : alpha;
         out[0] = toByte(r);
         out[1] = toByte(g);
@@ -512,7 +546,20 @@ void GlareFilter::process(const FilterFrame& frame) {
         GlareImage image(width, height, specifiedSurfaces != 0);
         image.load(frame);
         const ReachTable reach(row, currentSpread, std::min(width, height));
-        const int n = findKernelSize(image, row, reach);
+
+        // The workers find the glaring pixels of every row, then sum into runs of rows and make
+        // their output bytes while this thread hands the finished runs to the host: the host's
+        // calls (rows, monitor, output) stay on this thread.
+        RowRuns runs(width, height);
+        std::vector<std::vector<Glarer>> glarers(static_cast<std::size_t>(height));
+        std::vector<int> brightest(static_cast<std::size_t>(height), -1);
+        std::vector<GlareSums> sums(std::size_t(runs.workers()), GlareSums(width));
+        runs.forEach([&](int, int first, int end) {
+            for (int y = first; y < end; ++y) {
+                brightest[std::size_t(y)] = findGlarers(image, reach, y, glarers[std::size_t(y)]);
+            }
+        });
+        const int n = findKernelSize(image, row, reach, brightest);
         if (n <= 0) {
             showError(nothingToGlareText);
             raysImage.clearImages();
@@ -520,17 +567,8 @@ void GlareFilter::process(const FilterFrame& frame) {
             return;
         }
         const Kernel kernel = buildKernel(n, width, height);
-
-        // The workers find the glaring pixels of every row, then sum into runs of rows and make
-        // their output bytes while this thread hands the finished runs to the host: the host's
-        // calls (rows, monitor, output) stay on this thread.
-        RowRuns runs(width, height, glareRunRows(height, platform::workerCount()));
-        std::vector<std::vector<Glarer>> glarers(static_cast<std::size_t>(height));
-        std::vector<GlareSums> sums(std::size_t(runs.workers()), GlareSums(width, runs.rows()));
-        runs.forEach([&](int, int first, int end) {
-            for (int y = first; y < end; ++y)
-                findGlarers(image, kernel, reach, y, glarers[std::size_t(y)]);
-        });
+        const SpreadSources sources{image, kernel, glarers};
+        const auto spreadRow = platform::wideVectors() ? spreadRowWide : spreadRowNarrow;
 
         const Progress progress(frame.monitor, frame.height);
         progress.afterRows(height, 1);
@@ -539,8 +577,10 @@ void GlareFilter::process(const FilterFrame& frame) {
         runs.run(
             [&](int worker, int first, int end, unsigned char* out) {
                 GlareSums& own = sums[std::size_t(worker)];
-                spreadInto(image, kernel, glarers, first, end, own);
-                toOutputBytes(image, own, first, end, out);
+                for (int y = first; y < end; ++y, out += std::size_t(width) * 4) {
+                    spreadRow(sources, y, own);
+                    toOutputBytes(image, own, y, out);
+                }
             },
             [&](int first, int end, const unsigned char* out) {
                 for (int y = first; y < end; ++y) {

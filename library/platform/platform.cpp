@@ -2,9 +2,14 @@
 // has put its own in.
 #include "library/platform/platform.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <new>
+#include <vector>
 
 namespace platform {
 
@@ -75,6 +80,16 @@ int workerCount() {
     return processors >= 1 ? processors : 1;
 }
 
+bool wideVectors() {
+    const char* forced = std::getenv("VELA_WIDE_VECTORS");
+    if (forced != nullptr && std::strcmp(forced, "0") == 0) return false;
+#if defined(__x86_64__) || defined(__i386__)
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
 namespace {
 struct Worker {
     const std::function<void(int)>* work;
@@ -94,12 +109,100 @@ void runWorker(Worker& worker) {
 void workerEntry(void* argument) {
     runWorker(*static_cast<Worker*>(argument));
 }
-}  // namespace
 
-void runWorkers(int count, const std::function<void(int)>& work) {
-    if (count <= 0) return;
-    std::vector<Worker> workers(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) workers[std::size_t(i)] = {&work, i, nullptr, nullptr};
+// One waiting thread: a post on start hands it job, or with no job ends it.
+struct PoolThread {
+    void* start = nullptr;
+    void* thread = nullptr;
+    Worker* job = nullptr;
+};
+
+// The waiting threads of this module, started as calls first need them. Only the call that holds
+// busy hands them work; each posts done when its job has finished.
+class WorkerPool {
+public:
+    ~WorkerPool() {
+        if (joinsAtUnload()) stop();
+    }
+
+    bool take() {
+        bool expected = false;
+        return busy.compare_exchange_strong(expected, true, std::memory_order_acquire);
+    }
+    void release() { busy.store(false, std::memory_order_release); }
+
+    // At most count threads, as many as could be had.
+    int threadsFor(int count) {
+        if (done == nullptr && (done = createSemaphore()) == nullptr) return 0;
+        try {
+            threads.reserve(std::size_t(count));  // a started thread is always recorded
+        } catch (const std::bad_alloc&) {
+            return std::min(count, int(threads.size()));
+        }
+        while (int(threads.size()) < count) {
+            auto* waiting = new (std::nothrow) PoolThread;
+            if (waiting == nullptr) break;
+            waiting->start = createSemaphore();
+            if (waiting->start != nullptr) waiting->thread = startThread(poolEntry, waiting);
+            if (waiting->thread == nullptr) {
+                if (waiting->start != nullptr) destroySemaphore(waiting->start);
+                delete waiting;
+                break;
+            }
+            threads.push_back(waiting);
+        }
+        return std::min(count, int(threads.size()));
+    }
+
+    void hand(int thread, Worker& job) {
+        threads[std::size_t(thread)]->job = &job;
+        postSemaphore(threads[std::size_t(thread)]->start);
+    }
+    void awaitJobs(int count) {
+        for (int i = 0; i < count; ++i) waitSemaphore(done);
+    }
+
+    void stop() {
+        if (!take()) return;  // a call is running: its threads are still needed
+        for (PoolThread* waiting : threads) {
+            waiting->job = nullptr;
+            postSemaphore(waiting->start);
+            joinThread(waiting->thread);
+            destroySemaphore(waiting->start);
+            delete waiting;
+        }
+        threads.clear();
+        if (done != nullptr) destroySemaphore(done);
+        done = nullptr;
+        release();
+    }
+
+private:
+    static void poolEntry(void* argument);
+
+    std::atomic<bool> busy{false};
+    std::vector<PoolThread*> threads;
+    void* done = nullptr;
+};
+
+WorkerPool& pool() {
+    static WorkerPool threads;
+    return threads;
+}
+
+void WorkerPool::poolEntry(void* argument) {
+    auto& waiting = *static_cast<PoolThread*>(argument);
+    for (;;) {
+        waitSemaphore(waiting.start);
+        if (waiting.job == nullptr) return;
+        runWorker(*waiting.job);
+        postSemaphore(pool().done);
+    }
+}
+
+// Each worker but the first on a thread started for this call alone.
+void runOnNewThreads(std::vector<Worker>& workers) {
+    const int count = int(workers.size());
     for (int i = 1; i < count; ++i) {
         workers[std::size_t(i)].thread = startThread(workerEntry, &workers[std::size_t(i)]);
     }
@@ -112,9 +215,31 @@ void runWorkers(int count, const std::function<void(int)>& work) {
             runWorker(worker);
         }
     }
+}
+}  // namespace
+
+void runWorkers(int count, const std::function<void(int)>& work) {
+    if (count <= 0) return;
+    std::vector<Worker> workers(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) workers[std::size_t(i)] = {&work, i, nullptr, nullptr};
+    WorkerPool& threads = pool();
+    if (count > 1 && threads.take()) {
+        const int waiting = threads.threadsFor(count - 1);
+        for (int i = 0; i < waiting; ++i) threads.hand(i, workers[std::size_t(i) + 1]);
+        runWorker(workers[0]);
+        for (int i = waiting + 1; i < count; ++i) runWorker(workers[std::size_t(i)]);
+        threads.awaitJobs(waiting);
+        threads.release();
+    } else {
+        runOnNewThreads(workers);
+    }
     for (const Worker& worker : workers) {
         if (worker.failure) std::rethrow_exception(worker.failure);
     }
+}
+
+void stopWorkers() {
+    pool().stop();
 }
 
 }  // namespace platform

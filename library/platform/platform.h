@@ -9,6 +9,13 @@
 #include <string>
 #include <vector>
 
+// Compiles a function for the eight-float vector instructions; only call it when wideVectors().
+#if defined(__x86_64__) || defined(__i386__)
+#define VELA_WIDE_VECTORS __attribute__((target("avx2")))
+#else
+#define VELA_WIDE_VECTORS
+#endif
+
 namespace platform {
 
 // False when the system could not open it: the shell answered 32 or less. Elsewhere than on
@@ -42,16 +49,37 @@ int workerCount();
 
 // Runs work(0) .. work(count - 1) at once and returns when every one has finished: work(0) on the
 // calling thread, each other on a thread of its own, started with the system's own calls so that
-// no runtime library comes with them. A worker whose thread cannot be started runs on the calling
-// thread after work(0). An exception a worker throws is thrown again here once all have finished.
+// no runtime library comes with them. The threads stay, waiting, for the next call (starting
+// threads costs more than many a frame's work), until stopWorkers; a call made while another is
+// running starts threads of its own for the call. A worker whose thread cannot be started runs on
+// the calling thread after work(0). An exception a worker throws is thrown again here once all
+// have finished.
 void runWorkers(int count, const std::function<void(int)>& work);
+// Ends the waiting threads; the module's shut-down calls it, before its code goes away. Windows
+// lets no thread end while it unloads a module, so the threads cannot be joined from there.
+void stopWorkers();
 
-// The system's part of the two above.
+// Whether loops compiled with VELA_WIDE_VECTORS may run: the processor has the eight-float vector
+// instructions (AVX2) and the VELA_WIDE_VECTORS environment variable is not 0 (0 keeps the filters
+// to the four floats every processor of the system has, to compare the two). Each float comes out
+// the same either way: the wide instructions do the same operations, more at a time, and fuse none.
+bool wideVectors();
+
+// The system's part of the workers above.
 int processorCount();
 using ThreadEntry = void(void* argument);
 // Null when the system cannot start one.
 void* startThread(ThreadEntry* entry, void* argument);
 void joinThread(void* thread);
+// A counting semaphore, at 0 when made; null when the system cannot make one. A wait returns
+// once a post is there to take, and what the posting thread wrote before it is seen after it.
+void* createSemaphore();
+void postSemaphore(void* semaphore);
+void waitSemaphore(void* semaphore);
+void destroySemaphore(void* semaphore);
+// Whether a module's static objects are destroyed where threads can still be joined: false on
+// Windows, which destroys them inside its loader.
+bool joinsAtUnload();
 
 namespace gl {
 constexpr unsigned colorBufferBit = 0x4000;

@@ -1,6 +1,7 @@
 #include <dlfcn.h>
 #include <pthread.h>
 #include <sched.h>
+#include <semaphore.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,6 +82,33 @@ void joinThread(void* thread) {
     auto* start = static_cast<ThreadStart*>(thread);
     pthread_join(start->thread, nullptr);
     delete start;
+}
+
+void* createSemaphore() {
+    auto* semaphore = new (std::nothrow) sem_t;
+    if (semaphore != nullptr && sem_init(semaphore, 0, 0) != 0) {
+        delete semaphore;
+        return nullptr;
+    }
+    return semaphore;
+}
+
+void postSemaphore(void* semaphore) {
+    sem_post(static_cast<sem_t*>(semaphore));
+}
+
+void waitSemaphore(void* semaphore) {
+    while (sem_wait(static_cast<sem_t*>(semaphore)) != 0 && errno == EINTR) {
+    }
+}
+
+void destroySemaphore(void* semaphore) {
+    sem_destroy(static_cast<sem_t*>(semaphore));
+    delete static_cast<sem_t*>(semaphore);
+}
+
+bool joinsAtUnload() {
+    return true;
 }
 
 namespace gl::native {

@@ -62,6 +62,26 @@ void joinThread(void* thread) {
     delete start;
 }
 
+void* createSemaphore() {
+    return CreateSemaphoreA(nullptr, 0, 0x7fffffff, nullptr);
+}
+
+void postSemaphore(void* semaphore) {
+    ReleaseSemaphore(static_cast<HANDLE>(semaphore), 1, nullptr);
+}
+
+void waitSemaphore(void* semaphore) {
+    WaitForSingleObject(static_cast<HANDLE>(semaphore), INFINITE);
+}
+
+void destroySemaphore(void* semaphore) {
+    CloseHandle(static_cast<HANDLE>(semaphore));
+}
+
+bool joinsAtUnload() {
+    return false;
+}
+
 namespace gl::native {
 void clearColor(float r, float g, float b, float a) { glClearColor(r, g, b, a); }
 void clear(unsigned mask) { glClear(mask); }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "host/loader.h"
 #include "host/stand_in_host.h"
 #include "host/streams.h"
+#include "library/platform/platform.h"
 #include "tests/forced_workers.h"
 #include "tests/image_files.h"
 #include "tests/light/glare_plain_loops.h"
@@ -524,8 +526,9 @@ FrameBuffers speckledFrame() {
     return frame;
 }
 
-// The filter's bytes from one worker and from several are the plain loops' bytes, at every
-// quality and at a spread whose reach is longer than a band of rows.
+// The filter's bytes from one worker and from several, with wide vectors where the processor has
+// them and without, are the plain loops' bytes, at every quality and at a spread whose reach is
+// longer than a run of rows.
 TEST_F(GlareTest, GivesThePlainLoopsBytesAtEveryQualityWithOneWorkerAndSeveral) {
     const FrameBuffers source = speckledFrame();
     for (const float spread : {1.0f, 6.0f}) {
@@ -536,21 +539,54 @@ TEST_F(GlareTest, GivesThePlainLoopsBytesAtEveryQualityWithOneWorkerAndSeveral) 
             FrameBuffers expected;
             FilterPassLog plainLog;
             runImageFilter(plainLoops, &plainGlare, source, expected, 0.0, false, {}, plainLog);
-            for (const int workers : {1, 2, 5, 64}) {
-                SCOPED_TRACE(testing::Message() << "quality " << quality << ", spread " << spread
-                                                << ", " << workers << " workers");
-                const ForcedWorkers forced(workers);
-                Glare glare(block(std::to_string(quality) + " 0 0 0 " + std::to_string(spread) +
-                                  " 1 0.75"));
-                FilterPassLog log;
-                EXPECT_EQ(glare.run(source, log).rgba, expected.rgba);
-                EXPECT_THAT(log.errors, ElementsAre());
+            for (const bool narrow : {false, true}) {
+                const ForcedNarrowVectors vectors(narrow);
+                for (const int workers : {1, 2, 5, 64}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "quality " << quality << ", spread " << spread << ", "
+                                 << workers << " workers" << (narrow ? ", narrow vectors" : ""));
+                    const ForcedWorkers forced(workers);
+                    Glare glare(block(std::to_string(quality) + " 0 0 0 " + std::to_string(spread) +
+                                      " 1 0.75"));
+                    FilterPassLog log;
+                    EXPECT_EQ(glare.run(source, log).rgba, expected.rgba);
+                    EXPECT_THAT(log.errors, ElementsAre());
+                }
             }
         }
     }
 }
 
-// Streaks, specified surfaces and overlay only come out of several workers as out of one.
+#ifdef __linux__
+int threadCount() {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        count += entry.is_directory() ? 1 : 0;
+    }
+    return count;
+}
+
+// The threads kept waiting for the next frame end as the module unloads: its shut-down ends them
+// before its code goes away.
+TEST_F(GlareTest, TheThreadsKeptBetweenFramesEndAsTheModuleUnloads) {
+    // A thread started and ended first, so that a sanitizer's own thread is counted in before.
+    platform::runWorkers(2, [](int) {});
+    platform::stopWorkers();
+    const int before = threadCount();
+    {
+        const ForcedWorkers forced(3);
+        Glare glare(block("2 0 0 0 6 1 0.75"));
+        FilterPassLog log;
+        glare.run(speckledFrame(), log);
+        glare.run(speckledFrame(), log);
+        EXPECT_EQ(threadCount(), before + 2);  // the calling thread is the third worker
+    }
+    EXPECT_EQ(threadCount(), before);
+}
+#endif
+
+// Streaks, specified surfaces and overlay only come out of several workers as out of one, and
+// without wide vectors as with them.
 TEST_F(GlareTest, SeveralWorkersGiveTheBytesOfOneWithEverySetting) {
     const ImageFile rays("rays.png", 3, 2,
                          {0, 0, 0, 255, 255, 255, 90, 20, 200, 255, 0, 0, 40, 40, 40, 0, 255, 128});
@@ -564,16 +600,20 @@ TEST_F(GlareTest, SeveralWorkersGiveTheBytesOfOneWithEverySetting) {
             const Lines settings =
                 block(std::to_string(quality) + " " + flags + " 4 1 0.6", rays.path);
             std::vector<std::uint8_t> one;
-            for (const int workers : {1, 3, 8}) {
-                const ForcedWorkers forced(workers);
-                Glare glare(settings);
-                FilterPassLog log;
-                const FrameBuffers output = glare.run(source, log);
-                EXPECT_THAT(log.errors, ElementsAre());
-                if (workers == 1) {
-                    one = output.rgba;
-                } else {
-                    EXPECT_EQ(output.rgba, one) << workers << " workers";
+            for (const bool narrow : {false, true}) {
+                const ForcedNarrowVectors vectors(narrow);
+                for (const int workers : {1, 3, 8}) {
+                    const ForcedWorkers forced(workers);
+                    Glare glare(settings);
+                    FilterPassLog log;
+                    const FrameBuffers output = glare.run(source, log);
+                    EXPECT_THAT(log.errors, ElementsAre());
+                    if (one.empty()) {
+                        one = output.rgba;
+                    } else {
+                        EXPECT_EQ(output.rgba, one)
+                            << workers << " workers" << (narrow ? ", narrow vectors" : "");
+                    }
                 }
             }
         }
