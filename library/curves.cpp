@@ -3,7 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "library/bounded_maths.h"
 #include "library/settings_io.h"
@@ -77,28 +79,45 @@ double gammaDecode(const float* v) {
     return exponent == 1 ? *v : std::pow(*v, exponent);
 }
 
+namespace {
+// The module's gamma tabled from 2^-30 (about 1e-9) up to 2^10, built at its first use; 3e-7 is
+// a little over two of a float's last places.
+const GammaBounds::Slice* gammaSlices() {
+    if (gammaExponent() == 1) return nullptr;
+    static const std::vector<GammaBounds::Slice> slices = [] {
+        const BracketTable encoded(-30, 10, 3e-7, [](double x) {
+            const float v = static_cast<float>(x);
+            return double(static_cast<float>(gammaEncode(&v)));
+        });
+        std::vector<GammaBounds::Slice> table(GammaBounds::keyCount);
+        for (std::uint32_t key = 0; key < GammaBounds::keyCount; ++key) {
+            const std::uint32_t bits = (GammaBounds::firstKey + key) << GammaBounds::sliceShift;
+            float start;
+            std::memcpy(&start, &bits, sizeof start);
+            double low = 0, high = 0;
+            // Rounded to the nearest float, a bound stays on its side of every float.
+            table[key] = encoded.bracket(start, start, &low, &high)
+                             ? GammaBounds::Slice{static_cast<float>(low), static_cast<float>(high)}
+                             : GammaBounds::Slice{NAN, NAN};
+        }
+        return table;
+    }();
+    return slices.data();
+}
+}  // namespace
+
+GammaBounds::GammaBounds() : slices(gammaSlices()) {}
+
 bool gammaEncodeBounds(float lo, float hi, float* encodedLo, float* encodedHi) {
-    if (lo == 0 && hi == 0) {
+    if (lo == 0 && hi == 0) {  // settled without a look at the environment
         *encodedLo = *encodedHi = 0;
         return true;
     }
-    if (!(lo > 0 && lo <= hi)) return false;
-    if (gammaExponent() == 1) {
-        *encodedLo = lo;
-        *encodedHi = hi;
-        return true;
-    }
-    // From about 1e-9 to 1024; 3e-7 is a little over two of a float's last places.
-    static const BracketTable encoded(-30, 10, 3e-7, [](double x) {
-        const float v = static_cast<float>(x);
-        return double(static_cast<float>(gammaEncode(&v)));
-    });
-    double low = 0, high = 0;
-    if (!encoded.bracket(lo, hi, &low, &high)) return false;
-    // Rounded to the nearest float, a bound stays on its side of every float.
-    *encodedLo = static_cast<float>(low);
-    *encodedHi = static_cast<float>(high);
-    return true;
+    __m128 low, high;
+    const int held = GammaBounds().bracketLanes(_mm_set_ss(lo), _mm_set_ss(hi), &low, &high);
+    *encodedLo = _mm_cvtss_f32(low);
+    *encodedHi = _mm_cvtss_f32(high);
+    return (held & 1) != 0;
 }
 
 Color* gammaEncodeColor(Color* result, const Color* c) {

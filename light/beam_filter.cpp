@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <emmintrin.h>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "library/boundary.h"
@@ -19,6 +22,7 @@
 #include "library/instance_callbacks.h"
 #include "library/module_frame.h"
 #include "library/pixel_camera.h"
+#include "library/pixel_rays.h"
 #include "library/scene_helpers.h"
 #include "library/settings_io.h"
 #include "library/small_math.h"
@@ -58,6 +62,13 @@ private:
         double colour[3];
     };
 
+    // Two of those side by side, one in each lane, for the bounds of every pixel: the second
+    // of an odd count's last pair repeats the first with no colour, so it adds nothing.
+    struct BeamPair {
+        __m128d wx, wy, wz, c;
+        __m128d colour[3];
+    };
+
     void pruneSelection();
     void findLights();
     void takeBeamLights();
@@ -77,11 +88,17 @@ private:
     std::uint16_t lightCount = 0;
     // Of those, the ones that add to a pixel, in the same order.
     std::vector<BeamLight> beamLights;
+    std::vector<BeamPair> beamPairs;
 
     double frameTime = 0;
     Color currentFogColour{0, 0, 0, unitScale};
     float currentDensity = 0;
+    // The fog colour's channels, then 0, as the bounds take them four at a time.
+    float fogLanes[4] = {0, 0, 0, 0};
     PixelCamera camera;
+    PixelRays rays;
+    // Taken at the first new-time, which reads the module's gamma.
+    std::optional<GammaBounds> gammaBounds;
 };
 
 BeamFilter::BeamFilter(GlobalFunc* gf) : BeamFilterSettings(gf), globalFunc(gf) {
@@ -105,6 +122,7 @@ void BeamFilter::copyFrom(const BeamFilter& from) {
     selectedLights = from.selectedLights;
     frameTime = from.frameTime;
     currentFogColour = from.currentFogColour;
+    std::copy(std::begin(from.fogLanes), std::end(from.fogLanes), std::begin(fogLanes));
     currentDensity = from.currentDensity;
     camera = from.camera;
 }
@@ -174,12 +192,17 @@ const PixelFilterHandler beamFilterCallbacks = {
 
 void BeamFilter::newTime(double time) {
     frameTime = time;
+    if (!gammaBounds) gammaBounds.emplace();
 
     currentDensity = densityAt(time, density, densityEnvelope);
     currentFogColour = fogColourAt(time, fogColour, colourEnvelope);
+    fogLanes[0] = currentFogColour.r;
+    fogLanes[1] = currentFogColour.g;
+    fogLanes[2] = currentFogColour.b;
 
     camera.takeFrameSize(globalFunc);
     const bool cameraFound = camera.takeCamera(globalFunc, itemInfo, time);
+    rays.take(camera);
 
     pruneSelection();
     findLights();
@@ -204,6 +227,18 @@ void BeamFilter::takeBeamLights() {
         lightInfo->colour(light, frameTime, beam.colour);
         if (lightInfo->type(light) != lightPoint) continue;
         beamLights.push_back(beam);
+    }
+    beamPairs.clear();
+    for (std::size_t i = 0; i < beamLights.size(); i += 2) {
+        const BeamLight& first = beamLights[i];
+        const bool alone = i + 1 == beamLights.size();
+        const BeamLight& second = alone ? first : beamLights[i + 1];
+        BeamPair pair{_mm_set_pd(second.w.x, first.w.x), _mm_set_pd(second.w.y, first.w.y),
+                      _mm_set_pd(second.w.z, first.w.z), _mm_set_pd(second.c, first.c), {}};
+        for (int k = 0; k < 3; ++k) {
+            pair.colour[k] = _mm_set_pd(alone ? 0 : second.colour[k], first.colour[k]);
+        }
+        beamPairs.push_back(pair);
     }
 }
 
@@ -251,7 +286,14 @@ unsigned char outputByte(float unit) {
 
 void BeamFilter::evaluate(const PixelSample& sample) const {
     if (lightIds == nullptr) return;
-    const Vector d = lightCount > 0 ? camera.direction(sample.x, sample.y) : Vector();
+    // The camera's ray, as PixelCamera::direction gives it, with the frame's column and row
+    // terms taken at new-time.
+    Vector d;
+    if (lightCount > 0) {
+        const PixelRays::Turned ray = rays.turned(sample.x, sample.y);
+        d = Vector(ray.x, ray.y, ray.z);
+        d.normalize();
+    }
     unsigned char bytes[4] = {0, 0, 0, 0};
     sample.readBytes(bufferRed, 4, bytes);
     float t = 0;
@@ -270,42 +312,109 @@ void BeamFilter::evaluate(const PixelSample& sample) const {
 // The arctangents and the gamma's powers are most of a pixel's time, yet a byte only needs them
 // to within its own step. So the light's integral is first bounded with a cheap arctangent and
 // the gamma by its table, and both bounds are taken through the same steps as the exact maths:
-// every step from there on is monotone, so bounds that end as one byte settle it. Where a channel
-// is left between two bytes the answer is false, bytes are untouched and the caller runs the
-// exact maths.
+// every step from there on is monotone, so bounds that end as one byte settle it. The lights go
+// two at a time and the channels four lanes at a time, which keeps a pixel's chain of steps
+// short. Where a channel is left between two bytes with its sum no single float, the answer is
+// false, bytes are untouched and the caller runs the exact maths.
 bool BeamFilter::boundedBeams(const Vector& d, float t, unsigned char bytes[4]) const {
-    Color low(0, 0, 0, unitScale);
-    Color high(0, 0, 0, unitScale);
     const double a = d.dot(d);
-    for (const BeamLight& light : beamLights) {
-        const double b = 2 * d.dot(light.w);
-        const double discriminant = 4 * a * light.c - b * b;
-        const double q = discriminant > 0 ? std::sqrt(discriminant) : 0.0001;
-        const double angle = approximateAtanDifference(2 * a * t, b, q);
-        if (std::isnan(angle)) return false;
-        const double s = 0.01 * (2 / q);
-        const double k0 = s * (angle - atanErrorBound);
-        const double k1 = s * (angle + atanErrorBound);
-        float lo[3], hi[3];
-        for (int i = 0; i < 3; ++i) {
-            const float x0 = static_cast<float>(k0 * light.colour[i]);
-            const float x1 = static_cast<float>(k1 * light.colour[i]);
-            lo[i] = x0 < x1 ? x0 : x1;
-            hi[i] = x0 < x1 ? x1 : x0;
+    const __m128d dx = _mm_set1_pd(d.x), dy = _mm_set1_pd(d.y), dz = _mm_set1_pd(d.z);
+    const __m128d fourA = _mm_set1_pd(4 * a);
+    const __m128d p = _mm_set1_pd(2 * a * t);
+    const __m128d bound = _mm_set1_pd(quickAtanErrorBound);
+    __m128d unsettled = _mm_setzero_pd();
+    // The bounds of each of a pair's two lights, as [red, green, blue, 0].
+    const auto boundsOf = [&](const BeamPair& pair, __m128 lows[2], __m128 highs[2]) {
+        const __m128d b = 2.0 * ((dx * pair.wx + dy * pair.wy) + dz * pair.wz);
+        const __m128d discriminant = fourA * pair.c - b * b;
+        const __m128d apart = _mm_cmpgt_pd(discriminant, _mm_setzero_pd());
+        const __m128d q = selectLanes(apart, _mm_sqrt_pd(discriminant), _mm_set1_pd(0.0001));
+        const AnglesAndReciprocals angle =
+            quickAtanDifferences(p, b, q, selectLanes(apart, discriminant, _mm_set1_pd(1e-8)));
+        const __m128d lower = angle.angle - bound;
+        const __m128d upper = angle.angle + bound;
+        // x - x is NaN exactly where x is no finite number.
+        unsettled = _mm_or_pd(unsettled, _mm_cmpunord_pd(lower - lower, upper - upper));
+        // Each end's colour, as floats [light 1, light 2], then as [red, green, blue, 0] of each
+        // light. The scale times the colour is ready before the angle: taken in another order
+        // than the exact maths takes it, the products differ from its own in their last places,
+        // far inside the bound's slack.
+        const __m128d s = 0.02 * angle.reciprocal;
+        __m128 ends[2][2];
+        for (int end = 0; end < 2; ++end) {
+            const __m128d endAngle = end == 0 ? lower : upper;
+            const __m128 red = _mm_cvtpd_ps(endAngle * (s * pair.colour[0]));
+            const __m128 green = _mm_cvtpd_ps(endAngle * (s * pair.colour[1]));
+            const __m128 blue = _mm_cvtpd_ps(endAngle * (s * pair.colour[2]));
+            const __m128 redGreen = _mm_unpacklo_ps(red, green);
+            const __m128 blueNone = _mm_unpacklo_ps(blue, _mm_setzero_ps());
+            ends[end][0] = _mm_movelh_ps(redGreen, blueNone);
+            ends[end][1] = _mm_movehl_ps(blueNone, redGreen);
         }
-        low += Color(lo[0], lo[1], lo[2], unitScale);
-        high += Color(hi[0], hi[1], hi[2], unitScale);
+        for (int light = 0; light < 2; ++light) {
+            lows[light] = _mm_min_ps(ends[0][light], ends[1][light]);
+            highs[light] = _mm_max_ps(ends[1][light], ends[0][light]);
+        }
+    };
+    // Each channel's sum in a lane, the fourth lane 0, added light by light as the exact sum
+    // is. The first light's term is the sum so far: 0 + x is x (or +0 for -0, the same byte).
+    __m128 low = _mm_setzero_ps();
+    __m128 high = _mm_setzero_ps();
+    if (!beamPairs.empty()) {
+        __m128 lows[2], highs[2];
+        boundsOf(beamPairs[0], lows, highs);
+        low = lows[0] + lows[1];
+        high = highs[0] + highs[1];
+        for (std::size_t i = 1; i < beamPairs.size(); ++i) {
+            boundsOf(beamPairs[i], lows, highs);
+            low = (low + lows[0]) + lows[1];
+            high = (high + highs[0]) + highs[1];
+        }
     }
-    const float fog[3] = {currentFogColour.r, currentFogColour.g, currentFogColour.b};
-    unsigned char settled[3];
+    if (_mm_movemask_pd(unsettled) != 0) return false;
+
+    float lows[4], highs[4];
+    _mm_storeu_ps(lows, low);
+    _mm_storeu_ps(highs, high);
+    __m128 encodedLow, encodedHigh;
+    const int bracketed = gammaBounds->bracketLanes(low, high, &encodedLow, &encodedHigh);
+    std::int32_t packed;
+    std::memcpy(&packed, bytes, sizeof packed);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lanes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(packed), zero), zero);
+    const __m128 unit = _mm_cvtepi32_ps(lanes) * _mm_set1_ps(byteToUnit);
+    const __m128 density = _mm_set1_ps(currentDensity);
+    const __m128 fog = _mm_loadu_ps(fogLanes);
+    // withBeam and outputByte, lane by lane; the fourth lane, with no fog, is left unused.
+    const auto byteOf = [&](__m128 encoded) {
+        const __m128 lit = _mm_min_ps(_mm_set1_ps(1), unit + encoded * density * fog);
+        const __m128 scaled = lit * _mm_set1_ps(255);
+        return _mm_cvttps_epi32(
+            _mm_min_ps(_mm_max_ps(scaled, _mm_setzero_ps()), _mm_set1_ps(255)));
+    };
+    const __m128i lowBytes = byteOf(encodedLow);
+    const int same =
+        _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(lowBytes, byteOf(encodedHigh))));
+    const int settled = same & bracketed;
+    if ((settled & 7) == 7) {
+        // Each lane 0 to 255: packed to bytes without saturating.
+        const std::int32_t out = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(lowBytes, zero), zero));
+        bytes[0] = static_cast<unsigned char>(out);
+        bytes[1] = static_cast<unsigned char>(out >> 8);
+        bytes[2] = static_cast<unsigned char>(out >> 16);
+        return true;
+    }
+    alignas(16) std::int32_t channel[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(channel), lowBytes);
     for (int i = 0; i < 3; ++i) {
-        float encodedLow = 0, encodedHigh = 0;
-        if (!gammaEncodeBounds(*low[i], *high[i], &encodedLow, &encodedHigh)) return false;
-        const float unit = bytes[i] * byteToUnit;
-        settled[i] = outputByte(withBeam(unit, encodedLow, fog[i]));
-        if (outputByte(withBeam(unit, encodedHigh, fog[i])) != settled[i]) return false;
+        if ((settled >> i & 1) != 0) continue;
+        // The arctangents' bounds are tight enough to leave most sums one float, the exact sum:
+        // then only its power is left to take.
+        if (lows[i] != highs[i]) return false;
+        const float encoded = static_cast<float>(gammaEncode(&lows[i]));
+        channel[i] = outputByte(withBeam(bytes[i] * byteToUnit, encoded, fogLanes[i]));
     }
-    for (int i = 0; i < 3; ++i) bytes[i] = settled[i];
+    for (int i = 0; i < 3; ++i) bytes[i] = static_cast<unsigned char>(channel[i]);
     return true;
 }
 

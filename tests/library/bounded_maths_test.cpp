@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -52,6 +53,48 @@ TEST(BoundedMaths, TheDifferenceOfTwoArctangentsLiesWithinTheBound) {
     }
     EXPECT_TRUE(std::isnan(approximateAtanDifference(INFINITY, 1, 1)));
     EXPECT_TRUE(std::isnan(approximateAtanDifference(1, NAN, 1)));
+}
+
+// Both lanes of the two-lane form, the same sweep as the difference above with a different
+// argument in each lane, and its reciprocals of q beside them; then dense in z over each branch's
+// whole interval, where a fitted polynomial's error peaks.
+TEST(BoundedMaths, TheTwoLaneDifferencesLieWithinTheirBound) {
+    const auto lanes = [](double p, double r, double q, double p2, double r2, double q2) {
+        const AnglesAndReciprocals got = quickAtanDifferences(
+            _mm_set_pd(p2, p), _mm_set_pd(r2, r), _mm_set_pd(q2, q), _mm_set_pd(q2 * q2, q * q));
+        double angles[2], reciprocals[2];
+        _mm_storeu_pd(angles, got.angle);
+        _mm_storeu_pd(reciprocals, got.reciprocal);
+        return std::array<double, 4>{angles[0], angles[1], reciprocals[0], reciprocals[1]};
+    };
+    for (const double p : {0.0, 1e-9, 0.3, 2.0, 40.0, 1e6, -0.3, -40.0}) {
+        for (const double r : sweep()) {
+            for (const double q : {1e-4, 0.5, 9.0}) {
+                const auto got = lanes(p, r, q, -p, r / 3, q * 2);
+                if (std::fabs(r) > 1e150) {
+                    EXPECT_TRUE(std::isnan(got[0])) << "r " << r;
+                    continue;
+                }
+                const double exact = std::atan((p + r) / q) - std::atan(r / q);
+                const double second = std::atan((-p + r / 3) / (q * 2)) - std::atan(r / 3 / (q * 2));
+                ASSERT_NEAR(got[0], exact, quickAtanErrorBound)
+                    << "p " << p << ", r " << r << ", q " << q;
+                ASSERT_NEAR(got[1], second, quickAtanErrorBound)
+                    << "p " << -p << ", r " << r / 3 << ", q " << q * 2;
+                ASSERT_NEAR(got[2] * q, 1, 1e-15);
+                ASSERT_NEAR(got[3] * q * 2, 1, 1e-15);
+            }
+        }
+    }
+    // v = 0, so the angle is atan u, taken at u from 0 to far beyond tan(3 pi / 8).
+    for (double u = 0; u < 6; u += 1.0 / 65536) {
+        const auto got = lanes(u, 0, 1, -u, 0, 1);
+        ASSERT_NEAR(got[0], std::atan(u), quickAtanErrorBound) << u;
+        ASSERT_NEAR(got[1], -std::atan(u), quickAtanErrorBound) << -u;
+    }
+    EXPECT_TRUE(std::isnan(lanes(INFINITY, 1, 1, 1, 1, 1)[0]));
+    EXPECT_TRUE(std::isnan(lanes(0, 0, 1e-200, 1, 1, 1)[0])) << "0 / 0";
+    EXPECT_FALSE(std::isnan(lanes(0, 0, 1e-200, 1, 1, 1)[1])) << "each lane is its own";
 }
 
 // Rising and falling functions, within a slice, across several and at the range's ends.

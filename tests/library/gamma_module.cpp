@@ -6,7 +6,16 @@
 #include "library/platform/export.h"
 
 namespace {
-const GammaFunctions gammaFunctions{gammaEncode, gammaDecode, gammaEncodeColor, gammaBrightness};
+int encodeBoundsLanes(const float lo[4], const float hi[4], float low[4], float high[4]) {
+    __m128 lows, highs;
+    const int held = GammaBounds().bracketLanes(_mm_loadu_ps(lo), _mm_loadu_ps(hi), &lows, &highs);
+    _mm_storeu_ps(low, lows);
+    _mm_storeu_ps(high, highs);
+    return held;
+}
+
+const GammaFunctions gammaFunctions{gammaEncode,     gammaDecode,       gammaEncodeColor,
+                                     gammaBrightness, gammaEncodeBounds, encodeBoundsLanes};
 
 int activateGamma(int version, GlobalFunc* /*globalFunc*/, void* local, void* /*serverData*/) {
     return activateGlobal(version, local, gammaFunctionsGlobal, &gammaFunctions);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "tests/library/loaded_gamma.h"
 
@@ -64,6 +65,59 @@ TEST_F(Gamma, WorkedValuesOfEncodeDecodeColourAndBrightness) {
     const Color black(0, 0, 0, 0), red(1, 0, 0, 0);
     EXPECT_EQ(gamma.functions->brightness(&black), 0);
     EXPECT_EQ(gamma.functions->brightness(&red), 1);
+}
+
+// The tabled bounds hold the encoded float of every argument from a range, one slice or several,
+// rising and falling gammas alike, and stay within about a slice's step of it; outside the
+// table's range, and for ranges no power can take, they give way to the exact power.
+TEST_F(Gamma, TheTabledBoundsHoldTheEncodedFloat) {
+    for (const char* text : {"0.68", "1", "2.2", "-1"}) {
+        SCOPED_TRACE(text);
+        setGammaVariable(std::string(text));
+        GammaModule gamma;
+        const auto bounds = [&](float lo, float hi) {
+            float low = NAN, high = NAN;
+            const bool held = gamma.functions->encodeBounds(lo, hi, &low, &high);
+            return std::tuple{held, low, high};
+        };
+        const bool tabled = std::string(text) != "1";
+        for (double x = std::ldexp(1.0, -30); x < 1024; x *= 1.00037) {
+            for (const double width : {0.0, 1e-6, 0.01}) {
+                const float lo = static_cast<float>(x);
+                const float hi = static_cast<float>(std::min(x * (1 + width), 1023.9));
+                const auto [held, low, high] = bounds(lo, hi);
+                ASSERT_TRUE(held) << lo << " to " << hi;
+                for (const float v : {lo, static_cast<float>((double(lo) + hi) / 2), hi}) {
+                    const float encoded = static_cast<float>(gamma.encode(v));
+                    ASSERT_LE(low, encoded) << v;
+                    ASSERT_GE(high, encoded) << v;
+                }
+                if (!tabled) EXPECT_TRUE(low == lo && high == hi);
+                if (width == 0) ASSERT_LE(high - low, std::fabs(low) * 4e-3) << lo;
+            }
+            // Three ranges side by side, each lane as if alone.
+            const float lo[4] = {static_cast<float>(x), static_cast<float>(x / 3), 0, 5};
+            const float hi[4] = {static_cast<float>(x * 1.01), static_cast<float>(x / 3), 0, 7};
+            float low[4], high[4];
+            const int held = gamma.functions->encodeBoundsLanes(lo, hi, low, high);
+            for (int lane = 0; lane < 3; ++lane) {
+                const auto [alone, aloneLow, aloneHigh] = bounds(lo[lane], hi[lane]);
+                ASSERT_EQ((held >> lane & 1) != 0, alone) << "lane " << lane << ", " << x;
+                if (alone) ASSERT_TRUE(low[lane] == aloneLow && high[lane] == aloneHigh) << lane;
+            }
+            ASSERT_EQ(held >> 3, 0) << "the fourth lane is left out";
+        }
+        const struct {
+            float lo, hi;
+            bool held;
+        } ends[] = {{0, 0, true},    {0, 1, false},    {-1, 1, false}, {2, 1, false},
+                    {NAN, 1, false}, {1, NAN, false},  {1e-10f, 1, !tabled},
+                    {1, 1024, !tabled}, {1, INFINITY, !tabled}};
+        for (const auto& e : ends) {
+            EXPECT_EQ(std::get<0>(bounds(e.lo, e.hi)), e.held) << e.lo << " to " << e.hi;
+        }
+        EXPECT_EQ(bounds(0, 0), std::tuple(true, 0.0f, 0.0f));
+    }
 }
 
 TEST_F(Gamma, ZeroAndOnePassWithoutReadingTheVariableWhichIsThenKept) {

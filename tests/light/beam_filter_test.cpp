@@ -307,31 +307,36 @@ TEST_P(BeamFilterGammaTest, EveryPixelHasTheBytesOfThePlainMaths) {
         items.push_back(light("Lamp " + std::to_string(i), {l[0], l[1], l[2]}, {l[3], l[4], l[5]}));
     }
     serve(items, width, height);
-    void* instance =
-        create({"3 255 200 120 1  0 0", "//", "4", "//Lamp 0", "//Lamp 1", "//Lamp 2", "//Lamp 3"});
-    beam.newTime(instance, 1, 0.0);
-    const PlainBeams plain{width,
-                           height,
-                           gamma == nullptr ? double(0.68f) : std::atof(gamma),
-                           3,
-                           {byteToUnit(255), byteToUnit(200), byteToUnit(120)},
-                           lights};
-    const float depths[] = {0, 0.5f, 2, 5.5f, 10, 40, 1e6f, -1};
-    int wrong = 0;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const int n = y * width + x;
-            const Rgba in = {n % 256, (n * 7 + 3) % 256, (n * 31 + 100) % 256, (n * 13) % 256};
-            const float depth = depths[(x + y) % 8];
-            const Rgba expected = plain.pixel(x, y, in, depth);
-            const Rgba got = evaluate(instance, x, y, in, depth);
-            if (got != expected && ++wrong <= 5) {
-                ADD_FAILURE() << "pixel (" << x << ", " << y << ") depth " << depth;
+    // The lights go in pairs: an odd count leaves the last pair with one light.
+    for (const std::size_t count : {lights.size(), lights.size() - 1}) {
+        SCOPED_TRACE(std::to_string(count) + " lights");
+        std::vector<std::string> block = {"3 255 200 120 1  0 0", "//", std::to_string(count)};
+        for (std::size_t i = 0; i < count; ++i) block.push_back("//Lamp " + std::to_string(i));
+        void* instance = create(block);
+        beam.newTime(instance, 1, 0.0);
+        const PlainBeams plain{width,
+                               height,
+                               gamma == nullptr ? double(0.68f) : std::atof(gamma),
+                               3,
+                               {byteToUnit(255), byteToUnit(200), byteToUnit(120)},
+                               {lights.begin(), lights.begin() + count}};
+        const float depths[] = {0, 0.5f, 2, 5.5f, 10, 40, 1e6f, -1};
+        int wrong = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const int n = y * width + x;
+                const Rgba in = {n % 256, (n * 7 + 3) % 256, (n * 31 + 100) % 256, (n * 13) % 256};
+                const float depth = depths[(x + y) % 8];
+                const Rgba expected = plain.pixel(x, y, in, depth);
+                const Rgba got = evaluate(instance, x, y, in, depth);
+                if (got != expected && ++wrong <= 5) {
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") depth " << depth;
+                }
             }
         }
+        EXPECT_EQ(wrong, 0);
+        beam.destroy(instance);
     }
-    EXPECT_EQ(wrong, 0);
-    beam.destroy(instance);
 }
 
 INSTANTIATE_TEST_SUITE_P(Gammas, BeamFilterGammaTest, ::testing::Values(nullptr, "1", "2.2"),
