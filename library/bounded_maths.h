@@ -104,23 +104,9 @@ inline double approximateAtanOf(double n, double m) {
     return (n < 0) != (m < 0) ? -a : a;
 }
 
-// atan u - atan v to within atanErrorBound, for finite u and v given as u = (p + r) / q and
-// v = r / q (q > 0), through one arctangent: the difference's own tangent, p q / (q^2 + r (p +
-// r)), with half a turn put back where that tangent's angle has wrapped. NaN where that tangent's
-// terms are no finite numbers.
-inline double approximateAtanDifference(double p, double r, double q) {
-    constexpr double pi = 3.14159265358979323846;
-    const double n = p * q;
-    const double m = q * q + r * (p + r);
-    if (!std::isfinite(n) || !std::isfinite(m) || (n == 0 && m == 0)) return NAN;
-    const double angle = approximateAtanOf(n, m);
-    if (!(m < 0)) return angle;
-    return n > 0 ? angle + pi : angle - pi;
-}
-
 // ---- The arctangents of a ray's closed-form integral, for one division -------------------------
 
-// How far quickAtanDifference's angle may lie from atan u - atan v: its polynomial, fitted for
+// How far quickAtanDifferences' angles may lie from atan u - atan v: its polynomial, fitted for
 // the least greatest error over |z| <= tan(pi / 8), stays within 3.52e-9 of the arctangent; the
 // rest leaves room for the rounding of the steps, of the library's arctangents and of the
 // reciprocal, whose last-place errors, times an angle of at most pi, stay far below it. So

@@ -35,29 +35,10 @@ TEST(BoundedMaths, TheArctangentLiesWithinItsBound) {
     EXPECT_TRUE(std::isnan(approximateAtanOf(NAN, 1)));
 }
 
-// The difference's tangent wraps where u v < -1: both directions of it, u above and below v.
-TEST(BoundedMaths, TheDifferenceOfTwoArctangentsLiesWithinTheBound) {
-    for (const double p : {0.0, 1e-9, 0.3, 2.0, 40.0, 1e6, -0.3, -40.0}) {
-        for (const double r : sweep()) {
-            for (const double q : {1e-4, 0.5, 9.0}) {
-                const double exact = std::atan((p + r) / q) - std::atan(r / q);
-                if (std::fabs(r) > 1e150) {
-                    EXPECT_TRUE(std::isnan(approximateAtanDifference(p, r, q)))
-                        << "the tangent's terms overflow: no bound, the exact maths runs";
-                    continue;
-                }
-                EXPECT_NEAR(approximateAtanDifference(p, r, q), exact, atanErrorBound)
-                    << "p " << p << ", r " << r << ", q " << q;
-            }
-        }
-    }
-    EXPECT_TRUE(std::isnan(approximateAtanDifference(INFINITY, 1, 1)));
-    EXPECT_TRUE(std::isnan(approximateAtanDifference(1, NAN, 1)));
-}
-
-// Both lanes of the two-lane form, the same sweep as the difference above with a different
-// argument in each lane, and its reciprocals of q beside them; then dense in z over each branch's
-// whole interval, where a fitted polynomial's error peaks.
+// Both lanes of the two-lane form over a sweep of r, with a different argument in each lane, and
+// its reciprocals of q beside them; then dense in z over each branch's whole interval, where a
+// fitted polynomial's error peaks. The difference's tangent wraps where u v < -1: both directions
+// of it, u above and below v.
 TEST(BoundedMaths, TheTwoLaneDifferencesLieWithinTheirBound) {
     const auto lanes = [](double p, double r, double q, double p2, double r2, double q2) {
         const AnglesAndReciprocals got = quickAtanDifferences(
