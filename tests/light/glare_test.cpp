@@ -3,12 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -566,13 +568,26 @@ int threadCount() {
     return count;
 }
 
+// A joined thread leaves the task list a moment after the join returns, later still under an
+// emulator: the count is read again until it drops to the one wanted or a few seconds pass.
+int threadCountOnceSettledAt(int wanted) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    int count = threadCount();
+    while (count != wanted && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        count = threadCount();
+    }
+    return count;
+}
+
 // The threads kept waiting for the next frame end as the module unloads: its shut-down ends them
 // before its code goes away.
 TEST_F(GlareTest, TheThreadsKeptBetweenFramesEndAsTheModuleUnloads) {
     // A thread started and ended first, so that a sanitizer's own thread is counted in before.
     platform::runWorkers(2, [](int) {});
+    const int withOneKept = threadCount();  // the calling thread is the other worker
     platform::stopWorkers();
-    const int before = threadCount();
+    const int before = threadCountOnceSettledAt(withOneKept - 1);
     {
         const ForcedWorkers forced(3);
         Glare glare(block("2 0 0 0 6 1 0.75"));
@@ -581,7 +596,7 @@ TEST_F(GlareTest, TheThreadsKeptBetweenFramesEndAsTheModuleUnloads) {
         glare.run(speckledFrame(), log);
         EXPECT_EQ(threadCount(), before + 2);  // the calling thread is the third worker
     }
-    EXPECT_EQ(threadCount(), before);
+    EXPECT_EQ(threadCountOnceSettledAt(before), before);
 }
 #endif
 
