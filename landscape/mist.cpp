@@ -96,6 +96,7 @@ void MistEffect::copyFrom(const MistEffect& from) {
     currentCustomEnd = from.currentCustomEnd;
     currentColour = from.currentColour;
     camera = from.camera;
+    rays = from.rays;
     cameraThinning = from.cameraThinning;
     biasExponent = from.biasExponent;
     zeroPower = from.zeroPower;
@@ -144,6 +145,7 @@ void MistEffect::init() {
     const auto* messages =
         static_cast<const MessageFuncs*>(hostGlobalFunc(infoMessagesGlobal, globalTransient));
     camera.takeFrameSize(hostGlobalFunc);
+    rays.take(camera);
     if (colourMode != colourFromImage) return;
     image.clearImages();
     image.loadImages();
@@ -160,6 +162,7 @@ void MistEffect::newTime(double time) {
     const auto* items =
         static_cast<const LWItemInfo*>(hostGlobalFunc(itemInfo2Global, globalTransient));
     camera.takeCamera(hostGlobalFunc, items, time);
+    rays.take(camera);
 
     double v[3] = {0, 0, 0};
     auto channels = [&](int envelope) {
@@ -517,7 +520,7 @@ void MistEffect::evaluate(const PixelSample& pixel) const {
     if (std::isnan(depth)) return;
     // Unlayered mist of one colour looks along no ray.
     const bool alongTheRay = layering != 0 || colourMode == colourFromImage;
-    const Vector direction = alongTheRay ? camera.direction(pixel.x, pixel.y) : Vector();
+    const Vector direction = alongTheRay ? rays.direction(pixel.x, pixel.y) : Vector();
     const Color m = mistColour(direction, true);
     unsigned char out[4];
     double q0 = 0, q1 = 0;

@@ -7,6 +7,7 @@
 #include "library/host_interface.h"
 #include "library/image_map.h"
 #include "library/pixel_camera.h"
+#include "library/pixel_rays.h"
 #include "library/text.h"
 #include "library/vector.h"
 
@@ -91,6 +92,8 @@ private:
     // Of the frame: the layers' thinning at the camera, 0.5^h0, the custom falloff's bias
     // exponent, -ln(ramp of the middle) / ln 2, 0 to that power, what of the mist's share the
     // transparency keeps, and whether that share stays within 0..1.
+    // The camera's rays through the frame's pixels, turned from terms taken once a frame.
+    PixelRays rays;
     double cameraThinning = 1;
     double biasExponent = 0;
     double zeroPower = 1;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "library/pixel_camera.h"
+#include "library/vector.h"
 
 // The ray PixelCamera::direction turns through a pixel, step for step and rounding for rounding,
 // but with the terms of the frame's own columns and rows taken once: a pixel on the frame's grid
@@ -44,6 +45,14 @@ public:
             const double v = down(j);
             rows.push_back({v * sb, v * cb});
         }
+    }
+
+    // The unit ray through (x, y), to the last place PixelCamera::direction's.
+    Vector direction(double x, double y) const {
+        const Turned ray = turned(x, y);
+        Vector d(ray.x, ray.y, ray.z);
+        d.normalize();
+        return d;
     }
 
     Turned turned(double x, double y) const {

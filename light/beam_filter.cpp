@@ -286,14 +286,7 @@ unsigned char outputByte(float unit) {
 
 void BeamFilter::evaluate(const PixelSample& sample) const {
     if (lightIds == nullptr) return;
-    // The camera's ray, as PixelCamera::direction gives it, with the frame's column and row
-    // terms taken at new-time.
-    Vector d;
-    if (lightCount > 0) {
-        const PixelRays::Turned ray = rays.turned(sample.x, sample.y);
-        d = Vector(ray.x, ray.y, ray.z);
-        d.normalize();
-    }
+    const Vector d = lightCount > 0 ? rays.direction(sample.x, sample.y) : Vector();
     unsigned char bytes[4] = {0, 0, 0, 0};
     sample.readBytes(bufferRed, 4, bytes);
     float t = 0;

@@ -568,7 +568,7 @@ void GlareFilter::process(const FilterFrame& frame) {
         }
         const Kernel kernel = buildKernel(n, width, height);
         const SpreadSources sources{image, kernel, glarers};
-        const auto spreadRow = platform::wideVectors() ? spreadRowWide : spreadRowNarrow;
+        const auto spreadRowHere = platform::wideVectors() ? spreadRowWide : spreadRowNarrow;
 
         const Progress progress(frame.monitor, frame.height);
         progress.afterRows(height, 1);
@@ -578,7 +578,7 @@ void GlareFilter::process(const FilterFrame& frame) {
             [&](int worker, int first, int end, unsigned char* out) {
                 GlareSums& own = sums[std::size_t(worker)];
                 for (int y = first; y < end; ++y, out += std::size_t(width) * 4) {
-                    spreadRow(sources, y, own);
+                    spreadRowHere(sources, y, own);
                     toOutputBytes(image, own, y, out);
                 }
             },
