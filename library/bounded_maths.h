@@ -5,10 +5,10 @@
 // clamps and truncations are.
 #pragma once
 
+#include <emmintrin.h>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <emmintrin.h>
 #include <vector>
 
 // ---- A monotone function of a positive argument, tabled -----------------------------------------
@@ -145,7 +145,8 @@ inline AnglesAndReciprocals quickAtanDifferences(__m128d p, __m128d r, __m128d q
     // it is (|n| - |m|) / (|n| + |m|), both sides times |n| - |m|; above, -|m| / |n|, both sides
     // times q. NaN terms take the last.
     const __m128d nearZero = _mm_cmple_pd(nn, tanEighthPiSquared * mm);
-    const __m128d nearOne = _mm_andnot_pd(nearZero, _mm_cmplt_pd(nn, tanThreeEighthsPiSquared * mm));
+    const __m128d nearOne =
+        _mm_andnot_pd(nearZero, _mm_cmplt_pd(nn, tanThreeEighthsPiSquared * mm));
     const __m128d gap = top - bottom;
     __m128d over = selectLanes(nearOne, gap * gap, -bottom * q);
     __m128d under = selectLanes(nearOne, nn - mm, absP * qq);

@@ -108,18 +108,6 @@ const GammaBounds::Slice* gammaSlices() {
 
 GammaBounds::GammaBounds() : slices(gammaSlices()) {}
 
-bool gammaEncodeBounds(float lo, float hi, float* encodedLo, float* encodedHi) {
-    if (lo == 0 && hi == 0) {  // settled without a look at the environment
-        *encodedLo = *encodedHi = 0;
-        return true;
-    }
-    __m128 low, high;
-    const int held = GammaBounds().bracketLanes(_mm_set_ss(lo), _mm_set_ss(hi), &low, &high);
-    *encodedLo = _mm_cvtss_f32(low);
-    *encodedHi = _mm_cvtss_f32(high);
-    return (held & 1) != 0;
-}
-
 Color* gammaEncodeColor(Color* result, const Color* c) {
     result->r = static_cast<float>(gammaEncode(&c->r));
     result->g = static_cast<float>(gammaEncode(&c->g));

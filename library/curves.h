@@ -30,13 +30,11 @@ double gammaEncode(const float* v);
 double gammaDecode(const float* v);
 
 // Bounds of gammaEncode(v), as the float it is stored in, for every float v from lo to hi, taken
-// from a table of the module's gamma: false where the table holds no bounds (an end at or below
-// 0 that is not exactly 0, one past its range), and only gammaEncode itself can say.
-bool gammaEncodeBounds(float lo, float hi, float* encodedLo, float* encodedHi);
-
-// gammaEncodeBounds for a per-pixel loop: made at new-time (it reads the gamma), then inlined
-// where a call per channel would cost more than the bracket itself. Each slice of the table
-// holds its bounds ready, so a bracket is two loads at the ends of the range.
+// from a table of the module's gamma, for a per-pixel loop: made at new-time (it reads the
+// gamma), then inlined where a call per channel would cost more than the bracket itself. Each
+// slice of the table holds its bounds ready, so a bracket is two loads at the ends of the range.
+// A lane has no bounds where the table holds none (an end at or below 0 that is not exactly 0,
+// one past its range), and only gammaEncode itself can say.
 class GammaBounds {
 public:
     // The bounds of every argument in one table slice, each already the float it is stored in;
@@ -52,8 +50,8 @@ public:
 
     GammaBounds();
 
-    // gammaEncodeBounds for three lanes at once, each its own range from lo to hi (the fourth
-    // lane is left out): a bit for each lane that holds bounds, and the bounds in those lanes.
+    // Three lanes at once, each its own range from lo to hi (the fourth lane is left out): a bit
+    // for each lane that holds bounds, and the bounds in those lanes.
     int bracketLanes(__m128 lo, __m128 hi, __m128* encodedLo, __m128* encodedHi) const {
         const __m128 zero = _mm_setzero_ps();
         const __m128 bothZero = _mm_and_ps(_mm_cmpeq_ps(lo, zero), _mm_cmpeq_ps(hi, zero));
@@ -66,13 +64,14 @@ public:
         // An ordered lane holds positive floats, whose keys compare as signed numbers; below the
         // range a key turns negative.
         const __m128i start = _mm_set1_epi32(static_cast<int>(firstKey));
-        const __m128i first = _mm_sub_epi32(_mm_srli_epi32(_mm_castps_si128(lo), sliceShift), start);
+        const __m128i first =
+            _mm_sub_epi32(_mm_srli_epi32(_mm_castps_si128(lo), sliceShift), start);
         const __m128i last = _mm_sub_epi32(_mm_srli_epi32(_mm_castps_si128(hi), sliceShift), start);
         const __m128i none = _mm_set1_epi32(-1);
         const __m128i count = _mm_set1_epi32(static_cast<int>(keyCount));
-        const __m128i inRange =
-            _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(first, none), _mm_cmplt_epi32(first, count)),
-                          _mm_and_si128(_mm_cmpgt_epi32(last, none), _mm_cmplt_epi32(last, count)));
+        const __m128i inRange = _mm_and_si128(
+            _mm_and_si128(_mm_cmpgt_epi32(first, none), _mm_cmplt_epi32(first, count)),
+            _mm_and_si128(_mm_cmpgt_epi32(last, none), _mm_cmplt_epi32(last, count)));
         const __m128 usable = _mm_and_ps(ordered, _mm_castsi128_ps(inRange));
         // A lane without bounds reads the first slice, and its answer is dropped.
         alignas(16) std::int32_t firsts[4], lasts[4];
@@ -85,7 +84,8 @@ public:
         gather(lasts, &lastLow, &lastHigh);
         // Monotone: the two outermost slices bound every value between them. A NaN slice has
         // no bounds.
-        const __m128 held = _mm_and_ps(_mm_cmple_ps(firstLow, firstHigh), _mm_cmple_ps(lastLow, lastHigh));
+        const __m128 held =
+            _mm_and_ps(_mm_cmple_ps(firstLow, firstHigh), _mm_cmple_ps(lastLow, lastHigh));
         *encodedLo = _mm_andnot_ps(bothZero, _mm_min_ps(firstLow, lastLow));
         *encodedHi = _mm_andnot_ps(bothZero, _mm_max_ps(lastHigh, firstHigh));
         return _mm_movemask_ps(_mm_or_ps(bothZero, _mm_and_ps(usable, held))) & 7;
@@ -95,7 +95,8 @@ private:
     // The low and high bounds of the slices of three keys, as lanes.
     void gather(const std::int32_t keys[4], __m128* lows, __m128* highs) const {
         const auto slice = [this](std::int32_t key) {
-            return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(slices + key)));
+            return _mm_castsi128_ps(
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(slices + key)));
         };
         const __m128 firstTwo = _mm_unpacklo_ps(slice(keys[0]), slice(keys[1]));
         const __m128 third = _mm_unpacklo_ps(slice(keys[2]), _mm_setzero_ps());

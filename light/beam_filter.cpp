@@ -4,11 +4,11 @@
 // closed-form integral of the light's inverse-square falloff along the ray, so nothing is
 // marched; the sum is gamma-encoded and added to the pixel, weighted by the fog's density and
 // colour.
+#include <emmintrin.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <emmintrin.h>
 #include <memory>
 #include <new>
 #include <optional>
@@ -233,8 +233,11 @@ void BeamFilter::takeBeamLights() {
         const BeamLight& first = beamLights[i];
         const bool alone = i + 1 == beamLights.size();
         const BeamLight& second = alone ? first : beamLights[i + 1];
-        BeamPair pair{_mm_set_pd(second.w.x, first.w.x), _mm_set_pd(second.w.y, first.w.y),
-                      _mm_set_pd(second.w.z, first.w.z), _mm_set_pd(second.c, first.c), {}};
+        BeamPair pair{_mm_set_pd(second.w.x, first.w.x),
+                      _mm_set_pd(second.w.y, first.w.y),
+                      _mm_set_pd(second.w.z, first.w.z),
+                      _mm_set_pd(second.c, first.c),
+                      {}};
         for (int k = 0; k < 3; ++k) {
             pair.colour[k] = _mm_set_pd(alone ? 0 : second.colour[k], first.colour[k]);
         }
@@ -374,7 +377,8 @@ bool BeamFilter::boundedBeams(const Vector& d, float t, unsigned char bytes[4]) 
     std::int32_t packed;
     std::memcpy(&packed, bytes, sizeof packed);
     const __m128i zero = _mm_setzero_si128();
-    const __m128i lanes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(packed), zero), zero);
+    const __m128i lanes =
+        _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(packed), zero), zero);
     const __m128 unit = _mm_cvtepi32_ps(lanes) * _mm_set1_ps(byteToUnit);
     const __m128 density = _mm_set1_ps(currentDensity);
     const __m128 fog = _mm_loadu_ps(fogLanes);
@@ -382,8 +386,7 @@ bool BeamFilter::boundedBeams(const Vector& d, float t, unsigned char bytes[4]) 
     const auto byteOf = [&](__m128 encoded) {
         const __m128 lit = _mm_min_ps(_mm_set1_ps(1), unit + encoded * density * fog);
         const __m128 scaled = lit * _mm_set1_ps(255);
-        return _mm_cvttps_epi32(
-            _mm_min_ps(_mm_max_ps(scaled, _mm_setzero_ps()), _mm_set1_ps(255)));
+        return _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(scaled, _mm_setzero_ps()), _mm_set1_ps(255)));
     };
     const __m128i lowBytes = byteOf(encodedLow);
     const int same =
@@ -391,7 +394,8 @@ bool BeamFilter::boundedBeams(const Vector& d, float t, unsigned char bytes[4]) 
     const int settled = same & bracketed;
     if ((settled & 7) == 7) {
         // Each lane 0 to 255: packed to bytes without saturating.
-        const std::int32_t out = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(lowBytes, zero), zero));
+        const std::int32_t out =
+            _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(lowBytes, zero), zero));
         bytes[0] = static_cast<unsigned char>(out);
         bytes[1] = static_cast<unsigned char>(out >> 8);
         bytes[2] = static_cast<unsigned char>(out >> 16);

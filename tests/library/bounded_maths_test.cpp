@@ -57,7 +57,8 @@ TEST(BoundedMaths, TheTwoLaneDifferencesLieWithinTheirBound) {
                     continue;
                 }
                 const double exact = std::atan((p + r) / q) - std::atan(r / q);
-                const double second = std::atan((-p + r / 3) / (q * 2)) - std::atan(r / 3 / (q * 2));
+                const double second =
+                    std::atan((-p + r / 3) / (q * 2)) - std::atan(r / 3 / (q * 2));
                 ASSERT_NEAR(got[0], exact, quickAtanErrorBound)
                     << "p " << p << ", r " << r << ", q " << q;
                 ASSERT_NEAR(got[1], second, quickAtanErrorBound)

@@ -6,6 +6,19 @@
 #include "library/platform/export.h"
 
 namespace {
+// One lane of the table's bounds; both ends at 0 are settled without a look at the environment.
+bool encodeBounds(float lo, float hi, float* encodedLo, float* encodedHi) {
+    if (lo == 0 && hi == 0) {
+        *encodedLo = *encodedHi = 0;
+        return true;
+    }
+    __m128 low, high;
+    const int held = GammaBounds().bracketLanes(_mm_set_ss(lo), _mm_set_ss(hi), &low, &high);
+    *encodedLo = _mm_cvtss_f32(low);
+    *encodedHi = _mm_cvtss_f32(high);
+    return (held & 1) != 0;
+}
+
 int encodeBoundsLanes(const float lo[4], const float hi[4], float low[4], float high[4]) {
     __m128 lows, highs;
     const int held = GammaBounds().bracketLanes(_mm_loadu_ps(lo), _mm_loadu_ps(hi), &lows, &highs);
@@ -14,8 +27,8 @@ int encodeBoundsLanes(const float lo[4], const float hi[4], float low[4], float 
     return held;
 }
 
-const GammaFunctions gammaFunctions{gammaEncode,     gammaDecode,       gammaEncodeColor,
-                                     gammaBrightness, gammaEncodeBounds, encodeBoundsLanes};
+const GammaFunctions gammaFunctions{gammaEncode,     gammaDecode,  gammaEncodeColor,
+                                    gammaBrightness, encodeBounds, encodeBoundsLanes};
 
 int activateGamma(int version, GlobalFunc* /*globalFunc*/, void* local, void* /*serverData*/) {
     return activateGlobal(version, local, gammaFunctionsGlobal, &gammaFunctions);

@@ -110,9 +110,9 @@ TEST_F(Gamma, TheTabledBoundsHoldTheEncodedFloat) {
         const struct {
             float lo, hi;
             bool held;
-        } ends[] = {{0, 0, true},    {0, 1, false},    {-1, 1, false}, {2, 1, false},
-                    {NAN, 1, false}, {1, NAN, false},  {1e-10f, 1, !tabled},
-                    {1, 1024, !tabled}, {1, INFINITY, !tabled}};
+        } ends[] = {{0, 0, true},         {0, 1, false},      {-1, 1, false},
+                    {2, 1, false},        {NAN, 1, false},    {1, NAN, false},
+                    {1e-10f, 1, !tabled}, {1, 1024, !tabled}, {1, INFINITY, !tabled}};
         for (const auto& e : ends) {
             EXPECT_EQ(std::get<0>(bounds(e.lo, e.hi)), e.held) << e.lo << " to " << e.hi;
         }
