@@ -386,7 +386,7 @@ void readTextLimits(const StandInHost& host, const PanelRecord& panel,
     }
 }
 
-// ---- What a range or default cell states
+// ---- What a range or default cell states --------------------------------------------------------
 
 bool numberIn(const std::string& text, double& number) {
     if (!std::regex_match(text, std::regex("-?[0-9]+(\\.[0-9]+)?"))) return false;
@@ -887,6 +887,35 @@ TEST(HelpPageLinks, ThePackageLaysOutEverySourcePage) {
     const std::string main = contents(helpFolder / "help.html");
     EXPECT_EQ(std::regex_replace(main, std::regex("<base href=\"helpfiles/\">\n"), ""),
               contents(sourceRoot / "docs" / "help" / "help.html"));
+}
+
+// ---- INSTALL.txt --------------------------------------------------------------------------------
+
+// The package's INSTALL.txt is read on Windows, in whatever plain-text viewer the user has: CRLF
+// line endings throughout, plain ASCII without tabs, and lines of a normal width.
+TEST(InstallText, HasCrlfLineEndingsAndLinesOfNormalWidth) {
+    constexpr std::size_t widestLine = 78;
+    const std::string text = contents(sourceRoot / "docs" / "INSTALL.txt");
+    ASSERT_GE(text.size(), 2u);
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n") << "the last line ends as the others do";
+    int line = 1;
+    std::size_t start = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        if (c == '\n') {
+            EXPECT_TRUE(at > start && text[at - 1] == '\r') << "line " << line << ": a bare LF";
+            const std::size_t width = at - start - (at > start && text[at - 1] == '\r' ? 1 : 0);
+            EXPECT_LE(width, widestLine) << "line " << line;
+            start = at + 1;
+            ++line;
+        } else if (c == '\r') {
+            EXPECT_TRUE(at + 1 < text.size() && text[at + 1] == '\n')
+                << "line " << line << ": a bare CR";
+        } else {
+            EXPECT_TRUE(c >= 0x20 && c < 0x7f)
+                << "line " << line << ": the byte " << static_cast<int>(c);
+        }
+    }
 }
 
 }  // namespace
