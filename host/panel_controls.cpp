@@ -385,8 +385,11 @@ bool PanelServices::valueFits(const PanelControl& c, const ControlValue& value, 
     return true;
 }
 
-void PanelServices::noteValue(const PanelControl& c) {
-    if (c.valueKind == ControlValueKind::text) callLog.back().text = c.text;
+void PanelServices::noteValue(const PanelControl& c, const ControlValue& value) {
+    if (c.valueKind == ControlValueKind::text) {
+        callLog.back().text = c.text;
+        callLog.back().value = value.text.bufferSize;
+    }
     if (c.valueKind == ControlValueKind::integer) callLog.back().value = c.integer;
 }
 
@@ -402,7 +405,7 @@ void PanelServices::getControl(HostControl* control, int tag, ControlValue* valu
     if (!valueFits(*c, *value, tag, true, where)) return;
     if (tag == controlValue) {
         carryValue(*c, *value, true);
-        noteValue(*c);
+        noteValue(*c, *value);
         return;
     }
     std::intptr_t answer = 0;
@@ -438,7 +441,7 @@ void PanelServices::setControl(HostControl* control, int tag, ControlValue* valu
     if (!valueFits(*c, *value, tag, false, where)) return;
     if (tag == controlValue) {
         carryValue(*c, *value, false);
-        noteValue(*c);
+        noteValue(*c, *value);
         PanelRecord& panel = owner(*c);
         if (panel.isOpen && c->state != drawErase) paintControlShape(canvas(panel), *c);
         return;

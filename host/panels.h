@@ -196,8 +196,10 @@ struct PanelCall {
     int panel = 0;     // 0: no panel of the services
     int control = -1;  // creation index; -1 for none
     int tag = -1;      // get and set; the mode of a draw, the flags of an open
-    std::intptr_t value = 0;  // an int set or got; for addControl the descriptor's type word
-    std::string text;         // create's title, addControl's kind and label, a text value
+    // An int set or got, the size of a text's buffer (so a test sees how much of a text the
+    // module can take), for addControl the descriptor's type word.
+    std::intptr_t value = 0;
+    std::string text;  // create's title, addControl's kind and label, a text value
 
     std::string describe() const;
 };
@@ -332,7 +334,7 @@ private:
     bool valueFits(const PanelControl& control, const ControlValue& value, int tag, bool toModule,
                    const std::string& where);
     // The value a control's get or set carried, into the call's log entry.
-    void noteValue(const PanelControl& control);
+    void noteValue(const PanelControl& control, const ControlValue& value);
     // Keeps the panel's picture at its present size before anything is painted into it.
     PanelPicture& canvas(PanelRecord& panel);
 

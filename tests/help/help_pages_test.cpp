@@ -1,14 +1,21 @@
 // The help pages as the package lays them out: every panel's Help, and the About panel's, opens a
 // page that is there through the stand-in's own shell; every control a panel shows is named on its
-// effect's page; and every link and picture a page references is there, or is made by the demo.
+// effect's page, and each range and default the page's table states is the one a new instance's
+// panel holds; and every link and picture a page references is there, or is made by the demo.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
+#include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -120,6 +127,24 @@ class HelpPagesTest : public ::testing::Test {
 protected:
     void SetUp() override { host.directories.content = packageRoot.string(); }
 
+    // A new instance of the case's effect, its panel opened as the host opens it and played by
+    // the host's script. The module stays loaded, so that what the panel recorded can be read;
+    // the panel is the one after the first `panelsBefore` the host has made.
+    void openPanel(const PanelCase& c, const Module& module, std::size_t panelsBefore) {
+        std::optional<Scene> scene;
+        std::optional<SceneServices> sceneServices;
+        if (c.scene != nullptr) {
+            scene = loadScene((sourceRoot / "examples" / c.scene).string());
+            sceneServices.emplace(*scene, host.globals);
+        }
+        offerNewestVersion(module, c.effect, c.server);
+        Effect effect(module, c.effect, c.server, c.version, c.server);
+        ASSERT_EQ(module.activate(c.interfaceClass, c.server, c.version, StandInHost::globalFunc(),
+                                  effect.instance()),
+                  activateOK);
+        ASSERT_GT(host.panels.panels().size(), panelsBefore);
+    }
+
     StandInHost host;
 };
 
@@ -156,30 +181,21 @@ TEST_F(HelpPagesTest, EveryHelpButtonOpensAPageThatNamesEveryControlOfItsPanel) 
         host.panels.script = helpThenAbout();
         const std::size_t panelsBefore = host.panels.panels().size();
         Module module(c.module);
-        std::optional<Scene> scene;
-        std::optional<SceneServices> sceneServices;
-        if (c.scene != nullptr) {
-            scene = loadScene((sourceRoot / "examples" / c.scene).string());
-            sceneServices.emplace(*scene, host.globals);
-        }
+        openPanel(c, module, panelsBefore);
+        if (HasFatalFailure()) return;
         std::vector<std::string> labels;
         std::string page;
-        {
-            offerNewestVersion(module, c.effect, c.server);
-            Effect effect(module, c.effect, c.server, c.version, c.server);
-            ASSERT_EQ(module.activate(c.interfaceClass, c.server, c.version,
-                                      StandInHost::globalFunc(), effect.instance()),
-                      activateOK);
-            ASSERT_GT(host.panels.panels().size(), panelsBefore);
-            const PanelRecord* panel = host.panels.panels()[panelsBefore];
-            for (const PanelControl* control : panel->controls) {
-                const std::string label = trimmed(control->label);
-                if (label == "Help") page = static_cast<const char*>(control->userData);
-                // A heading shows its text; a choice or a popup names its items.
-                if (!label.empty()) labels.push_back(label);
-                if (control->kindName == "InfoControl") labels.push_back(trimmed(control->text));
-                for (const std::string& item : control->items) labels.push_back(trimmed(item));
-            }
+        const PanelRecord* panel = host.panels.panels()[panelsBefore];
+        for (const PanelControl* control : panel->controls) {
+            const std::string label = trimmed(control->label);
+            if (label == "Help") page = static_cast<const char*>(control->userData);
+            // A control the panel does not show (the Ocean shader's fixed preview
+            // reflectivity) need not be on the page.
+            if (control->state == drawErase) continue;
+            // A heading shows its text; a choice or a popup names its items.
+            if (!label.empty()) labels.push_back(label);
+            if (control->kindName == "InfoControl") labels.push_back(trimmed(control->text));
+            for (const std::string& item : control->items) labels.push_back(trimmed(item));
         }
         EXPECT_EQ(host.panels.script.partsLeft(), 0u);
         EXPECT_TRUE(host.panels.errors().empty());
@@ -202,6 +218,579 @@ TEST_F(HelpPagesTest, EveryHelpButtonOpensAPageThatNamesEveryControlOfItsPanel) 
     }
     // Wet and Dry share a page, and so do the two Beams, the two Submerges and the two Oceans.
     EXPECT_EQ(pagesOpened.size(), 21u);
+}
+
+// ---- The ranges and defaults each page states ---------------------------------------------------
+
+// A row of a page's panel table: the control it is for and what it states of its range and its
+// default, each as a reader sees it. A cell the row lacks reads as empty.
+struct PageRow {
+    std::string label, range, byDefault;
+};
+using PageTable = std::vector<PageRow>;
+
+struct Markup {
+    std::string start;  // the start tag with its attributes
+    std::string inner;
+};
+
+// Every element of that tag in the text, in order; the pages nest none of them in themselves.
+std::vector<Markup> elementsOf(const std::string& html, const std::string& tag) {
+    std::vector<Markup> found;
+    const std::string open = "<" + tag;
+    const std::string close = "</" + tag + ">";
+    std::size_t at = html.find(open);
+    while (at != std::string::npos) {
+        const std::size_t after = at + open.size();
+        const bool named = after < html.size() && (html[after] == '>' || html[after] == ' ');
+        const std::size_t startEnd = html.find('>', at);
+        const std::size_t end = html.find(close, startEnd);
+        if (startEnd == std::string::npos || end == std::string::npos) break;
+        if (named) {
+            found.push_back({html.substr(at, startEnd + 1 - at),
+                             html.substr(startEnd + 1, end - startEnd - 1)});
+            at = html.find(open, end + close.size());
+        } else {
+            at = html.find(open, after);
+        }
+    }
+    return found;
+}
+
+// The page's tables of controls: each row with a label cell, a table for each panel the page
+// describes.
+std::vector<PageTable> panelTablesOf(const std::string& html) {
+    std::vector<PageTable> tables;
+    for (const Markup& table : elementsOf(html, "table")) {
+        PageTable rows;
+        for (const Markup& row : elementsOf(table.inner, "tr")) {
+            PageRow read;
+            bool labelled = false;
+            for (const Markup& cell : elementsOf(row.inner, "td")) {
+                const std::string text = trimmed(readableText(cell.inner));
+                if (cell.start.find("class=\"label\"") != std::string::npos) {
+                    read.label = text;
+                    labelled = true;
+                } else if (cell.start.find("class=\"range\"") != std::string::npos) {
+                    read.range = text;
+                } else if (cell.start.find("class=\"default\"") != std::string::npos) {
+                    read.byDefault = text;
+                }
+            }
+            if (labelled) rows.push_back(std::move(read));
+        }
+        if (!rows.empty()) tables.push_back(std::move(rows));
+    }
+    return tables;
+}
+
+using EnvelopeChannel = EnvelopeHandler::EditRecord::Channel;
+
+// What a new instance's panel holds of one control, read as the panel opens.
+struct HeldControl {
+    const PanelControl* control = nullptr;
+    std::string label;      // without the blanks around it
+    bool shown = true;      // not erased when the panel opened
+    bool valueSet = false;  // the panel gave it a value before it opened
+    std::intptr_t integer = 0;
+    double floating = 0;
+    int ints[3] = {0, 0, 0};
+    double doubles[3] = {0, 0, 0};
+    std::string text;
+    // What its "E" or "Envelope" button hands the host's envelope editor for it: its channel, or
+    // a colour's three.
+    std::vector<EnvelopeChannel> envelope;
+    int longestText = -1;  // the most characters the panel reads back from it on OK
+};
+
+bool isEnvelopeButton(const PanelControl& control) {
+    const std::string label = trimmed(control.label);
+    return control.kind == ControlKind::boolButton && (label == "E" || label == "Envelope");
+}
+
+// A heading shows its text rather than a value, and the page gives it a heading row.
+bool isHeading(const PanelControl& control) {
+    return control.kind == ControlKind::info && trimmed(control.label).empty();
+}
+
+// The panel as it opened, then each envelope button pressed with the editor answering OK: the
+// values it then ghosts are the ones it drives, one channel for each, or a colour's three for its
+// one field. A second press, the envelope removed, leaves the panel as it was.
+std::vector<HeldControl> heldWhenOpened(StandInHost& host, PanelRecord& panel) {
+    std::vector<HeldControl> held;
+    for (const PanelControl* c : panel.controls) {
+        HeldControl h;
+        h.control = c;
+        h.label = trimmed(c->label);
+        h.shown = c->state != drawErase;
+        h.integer = c->integer;
+        h.floating = c->floating;
+        std::copy(std::begin(c->ints), std::end(c->ints), std::begin(h.ints));
+        std::copy(std::begin(c->doubles), std::end(c->doubles), std::begin(h.doubles));
+        h.text = c->text;
+        for (const PanelCall& call : host.panels.calls()) {
+            h.valueSet = h.valueSet || (call.call == "control set" && call.panel == panel.number &&
+                                        call.control == c->index && call.tag == controlValue);
+        }
+        held.push_back(std::move(h));
+    }
+    for (PanelControl* button : panel.controls) {
+        if (!isEnvelopeButton(*button)) continue;
+        std::vector<std::size_t> drawsBefore;
+        for (const PanelControl* c : panel.controls) drawsBefore.push_back(c->draws.size());
+        const std::size_t editsBefore = host.envelopes.edits().size();
+        host.envelopes.scriptEdit({1, std::nullopt});
+        host.panels.press(panel, *button);
+        if (host.envelopes.edits().size() != editsBefore + 1) {
+            // Its answer is still waiting: pressing on would hand it to the next button.
+            ADD_FAILURE() << panel.title << ": the envelope button " << button->index
+                          << " opens no envelope editor";
+            break;
+        }
+        const std::vector<EnvelopeChannel> channels = host.envelopes.edits().back().channels;
+        std::vector<HeldControl*> driven;
+        for (std::size_t i = 0; i < panel.controls.size(); ++i) {
+            const PanelControl& c = *panel.controls[i];
+            if (c.valueKind == ControlValueKind::none || isEnvelopeButton(c)) continue;
+            const auto since = c.draws.begin() + static_cast<std::ptrdiff_t>(drawsBefore[i]);
+            if (std::find(since, c.draws.end(), drawGhosted) != c.draws.end()) {
+                driven.push_back(&held[i]);
+            }
+        }
+        host.envelopes.scriptEdit({-1, std::nullopt});
+        host.panels.press(panel, *button);
+        if (driven.size() == channels.size()) {
+            for (std::size_t k = 0; k < driven.size(); ++k) driven[k]->envelope = {channels[k]};
+        } else if (driven.size() == 1) {
+            driven.front()->envelope = channels;
+        } else {
+            ADD_FAILURE() << panel.title << ": the envelope button " << button->index << " ghosts "
+                          << driven.size() << " values for " << channels.size() << " channels";
+        }
+    }
+    return held;
+}
+
+// On OK the panel reads every text back into a buffer of its own; the last of its gets says how
+// large.
+void readTextLimits(const StandInHost& host, const PanelRecord& panel,
+                    std::vector<HeldControl>& held) {
+    for (HeldControl& h : held) {
+        if (h.control->valueKind != ControlValueKind::text) continue;
+        for (const PanelCall& call : host.panels.calls()) {
+            if (call.call == "control get" && call.panel == panel.number &&
+                call.control == h.control->index && call.tag == controlValue) {
+                h.longestText = static_cast<int>(call.value) - 1;
+            }
+        }
+    }
+}
+
+// ---- What a range or default cell states --------------------------------------------------------
+
+bool numberIn(const std::string& text, double& number) {
+    if (!std::regex_match(text, std::regex("-?[0-9]+(\\.[0-9]+)?"))) return false;
+    number = std::stod(text);
+    return true;
+}
+
+// The page writes what the control shows: a float's value to the figures a reader takes in.
+bool sameNumber(double stated, double held) {
+    return std::fabs(stated - held) <= 1e-6 * std::max(1.0, std::fabs(held));
+}
+
+std::string shown(double number) {
+    std::ostringstream out;
+    out << std::setprecision(6) << number;
+    return out.str();
+}
+
+std::vector<std::string> commaSeparated(const std::string& text) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t at = text.find(", "); at != std::string::npos; at = text.find(", ", start)) {
+        parts.push_back(text.substr(start, at - start));
+        start = at + 2;
+    }
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+struct StatedRange {
+    enum Form { nothing, free, toggle, colour, items, bounded, text, unread } form = nothing;
+    double low = 0, high = 0;
+    std::string unit;                  // of a bounded value: "", "percent" or "degrees"
+    std::vector<std::string> choices;  // of items
+    int characters = 0;                // of a text
+    bool enveloped = false;
+    bool envelopeUnread = false;
+    double envelopeLow = 0, envelopeHigh = 0;
+    bool each = false;  // the envelope's range for each of a colour's channels
+};
+
+// The forms the pages write a range in: "any number" (or distance, size, ...) and "degrees" for a
+// field that takes any value; "A to B", "A to B percent" or "A to B degrees" for one held to a
+// range; "red, green, blue 0 to 255"; a choice's items, comma-separated; "on, off"; "up to N
+// characters"; each followed by "; envelope A to B" (colours: "... each") where the value can
+// have an envelope.
+StatedRange statedRange(const std::string& cell) {
+    static const std::string number = "(-?[0-9]+(?:\\.[0-9]+)?)";
+    StatedRange s;
+    std::string base = cell;
+    const std::string envelopeMark = "; envelope ";
+    if (const std::size_t at = cell.find(envelopeMark); at != std::string::npos) {
+        base = cell.substr(0, at);
+        s.enveloped = true;
+        std::smatch m;
+        const std::string envelope = cell.substr(at + envelopeMark.size());
+        if (std::regex_match(envelope, m, std::regex(number + " to " + number + "( each)?"))) {
+            s.envelopeLow = std::stod(m[1]);
+            s.envelopeHigh = std::stod(m[2]);
+            s.each = m[3].matched;
+        } else {
+            s.envelopeUnread = true;
+        }
+    }
+    std::smatch m;
+    if (base.empty()) {
+        s.form = StatedRange::nothing;
+    } else if (base == "on, off") {
+        s.form = StatedRange::toggle;
+    } else if (base == "red, green, blue 0 to 255") {
+        s.form = StatedRange::colour;
+    } else if (std::regex_search(base, m, std::regex("(^|, )up to ([0-9]+) characters$"))) {
+        s.form = StatedRange::text;
+        s.characters = std::stoi(m[2]);
+    } else if (std::regex_match(base, m,
+                                std::regex(number + " to " + number + "(?: (percent|degrees))?"))) {
+        s.form = StatedRange::bounded;
+        s.low = std::stod(m[1]);
+        s.high = std::stod(m[2]);
+        s.unit = m[3];
+    } else if (std::regex_match(base, std::regex("any [a-z]+( [a-z]+)?|degrees"))) {
+        s.form = StatedRange::free;
+    } else if (base.find(", ") != std::string::npos) {
+        s.form = StatedRange::items;
+        s.choices = commaSeparated(base);
+    } else {
+        s.form = StatedRange::unread;
+    }
+    return s;
+}
+
+std::string joined(const std::vector<std::string>& items) {
+    std::string text;
+    for (const std::string& item : items) text += (text.empty() ? "" : ", ") + trimmed(item);
+    return text;
+}
+
+std::string envelopeHeld(const std::vector<EnvelopeChannel>& channels) {
+    if (channels.empty()) return "no envelope";
+    const auto sameAsFirst = [&](const EnvelopeChannel& channel) {
+        return channel.minimum == channels[0].minimum && channel.maximum == channels[0].maximum;
+    };
+    if (channels.size() > 1 && std::all_of(channels.begin(), channels.end(), sameAsFirst)) {
+        return "envelope " + shown(channels[0].minimum) + " to " + shown(channels[0].maximum) +
+               " each";
+    }
+    std::string text = "envelope";
+    for (const EnvelopeChannel& channel : channels) {
+        text += (text == "envelope" ? " " : ", ") + shown(channel.minimum) + " to " +
+                shown(channel.maximum);
+    }
+    return text;
+}
+
+bool rangeOfKindIsRead(ControlKind kind) {
+    return kind != ControlKind::itemList && kind != ControlKind::listBox &&
+           kind != ControlKind::customPopup;
+}
+
+// What is wrong with the range cell for the control, or nothing.
+std::vector<std::string> rangeDisagreements(const HeldControl& h, const std::string& cell) {
+    const PanelControl& c = *h.control;
+    std::vector<std::string> wrong;
+    if (!rangeOfKindIsRead(c.kind)) return wrong;  // the scene's items: nothing the panel holds
+    const StatedRange s = statedRange(cell);
+    const auto says = [&](const std::string& held) {
+        wrong.push_back("range \"" + cell + "\": the panel's " + c.kindName + " " + held);
+    };
+    const std::string bounds =
+        std::to_string(c.desc.range.minimum) + " to " + std::to_string(c.desc.range.maximum);
+    switch (c.kind) {
+        case ControlKind::floating:
+        case ControlKind::num:
+        case ControlKind::fvec:
+            if (s.form != StatedRange::free) says("takes any number (\"any ...\")");
+            break;
+        case ControlKind::percent:
+            if (s.form != StatedRange::bounded || s.unit != "percent" ||
+                !sameNumber(s.low, c.desc.range.minimum) ||
+                !sameNumber(s.high, c.desc.range.maximum)) {
+                says("holds " + bounds + " percent");
+            }
+            break;
+        case ControlKind::miniSlider:
+        case ControlKind::slider:
+            if (s.form != StatedRange::bounded || s.unit == "percent" ||
+                !sameNumber(s.low, c.desc.range.minimum) ||
+                !sameNumber(s.high, c.desc.range.maximum)) {
+                says("holds " + bounds);
+            }
+            break;
+        case ControlKind::miniRGB:
+            if (s.form != StatedRange::colour) says("holds red, green, blue 0 to 255");
+            break;
+        case ControlKind::boolean:
+        case ControlKind::boolButton:
+            if (s.form != StatedRange::toggle) says("is on or off");
+            break;
+        case ControlKind::choice:
+        case ControlKind::popup: {
+            std::vector<std::string> items;
+            for (const std::string& item : c.items) items.push_back(trimmed(item));
+            if (s.form != StatedRange::items || s.choices != items) says("offers " + joined(items));
+            break;
+        }
+        case ControlKind::edit:
+        case ControlKind::file:
+            if (s.form != StatedRange::text || s.characters != h.longestText) {
+                says("takes up to " + std::to_string(h.longestText) + " characters");
+            }
+            break;
+        default:  // a button, an area: no value to hold
+            if (s.form != StatedRange::nothing) says("holds no value");
+            break;
+    }
+    if (s.envelopeUnread) {
+        says("has " + envelopeHeld(h.envelope) + " (\"; envelope A to B\")");
+    } else if (s.enveloped != !h.envelope.empty()) {
+        says("has " + envelopeHeld(h.envelope));
+    } else if (s.enveloped) {
+        bool same = s.each == (h.envelope.size() > 1);
+        for (const EnvelopeChannel& channel : h.envelope) {
+            same = same && sameNumber(s.envelopeLow, channel.minimum) &&
+                   sameNumber(s.envelopeHigh, channel.maximum);
+        }
+        if (!same) says("has " + envelopeHeld(h.envelope));
+    }
+    return wrong;
+}
+
+bool defaultOfKindIsRead(ControlKind kind) {
+    return kind != ControlKind::button && kind != ControlKind::area &&
+           kind != ControlKind::openGL && kind != ControlKind::listBox &&
+           kind != ControlKind::customPopup && kind != ControlKind::info;
+}
+
+// The default as the page should write it, from what the panel holds.
+std::string defaultHeld(const HeldControl& h) {
+    const PanelControl& c = *h.control;
+    switch (c.kind) {
+        case ControlKind::floating:
+        case ControlKind::percent:
+            return shown(h.floating);
+        case ControlKind::num:
+        case ControlKind::miniSlider:
+        case ControlKind::slider:
+            return std::to_string(h.integer);
+        case ControlKind::fvec:
+            return shown(h.doubles[0]) + ", " + shown(h.doubles[1]) + ", " + shown(h.doubles[2]);
+        case ControlKind::miniRGB:
+            return std::to_string(h.ints[0]) + ", " + std::to_string(h.ints[1]) + ", " +
+                   std::to_string(h.ints[2]);
+        case ControlKind::boolean:
+        case ControlKind::boolButton:
+            return h.integer != 0 ? "on" : "off";
+        case ControlKind::choice:
+        case ControlKind::popup:
+            return h.integer >= 0 && static_cast<std::size_t>(h.integer) < c.items.size()
+                       ? trimmed(c.items[static_cast<std::size_t>(h.integer)])
+                       : "item " + std::to_string(h.integer);
+        case ControlKind::itemList:
+            return h.integer == 0 ? "none" : "an item";
+        default:
+            return h.text.empty() ? "empty" : h.text;
+    }
+}
+
+// What is wrong with the default cell for the control, or nothing.
+std::vector<std::string> defaultDisagreements(const HeldControl& h, const std::string& cell) {
+    const PanelControl& c = *h.control;
+    if (!defaultOfKindIsRead(c.kind)) return {};
+    const std::string held = defaultHeld(h);
+    const std::string says = "default \"" + cell + "\": the panel ";
+    // What a control the panel leaves alone shows is the host's choice, not the effect's.
+    if (!h.valueSet) {
+        if (cell.empty()) return {};
+        return {says + "sets no value (the host's new " + c.kindName + " decides)"};
+    }
+    bool same = false;
+    double number = 0;
+    switch (c.kind) {
+        case ControlKind::floating:
+        case ControlKind::percent:
+            same = numberIn(cell, number) && sameNumber(number, h.floating);
+            break;
+        case ControlKind::num:
+        case ControlKind::miniSlider:
+        case ControlKind::slider:
+            same = numberIn(cell, number) && sameNumber(number, static_cast<double>(h.integer));
+            break;
+        case ControlKind::fvec: {
+            const std::vector<std::string> parts = commaSeparated(cell);
+            same = parts.size() == 3;
+            for (std::size_t i = 0; same && i < 3; ++i) {
+                same = numberIn(parts[i], number) && sameNumber(number, h.doubles[i]);
+            }
+            break;
+        }
+        case ControlKind::edit:
+        case ControlKind::file:
+            same = h.text.empty() ? cell == "empty" || cell == "none" : cell == h.text;
+            break;
+        default:
+            same = cell == held;
+            break;
+    }
+    if (same) return {};
+    return {says + "holds " + held};
+}
+
+// Which row of the table each control has: in panel order, a labelled control the next row of
+// its label; one without a label (a colour or a choice beside a heading) the row just after, when
+// that row names no other control of the panel.
+std::vector<int> rowsOfControls(const std::vector<HeldControl>& held, const PageTable& rows) {
+    std::set<std::string> labels;
+    for (const HeldControl& h : held) labels.insert(h.label);
+    std::vector<int> rowOf(held.size(), -1);
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        const HeldControl& h = held[i];
+        if (isHeading(*h.control)) continue;
+        if (h.label.empty()) {
+            if (next >= rows.size()) continue;
+            const std::string& label = rows[next].label;
+            const auto& items = h.control->items;
+            const bool anItem = std::any_of(items.begin(), items.end(), [&](const std::string& s) {
+                return trimmed(s) == label;
+            });
+            if (labels.count(label) == 0 || anItem) rowOf[i] = static_cast<int>(next++);
+            continue;
+        }
+        for (std::size_t r = next; r < rows.size(); ++r) {
+            if (rows[r].label == h.label) {
+                rowOf[i] = static_cast<int>(r);
+                next = r + 1;
+                break;
+            }
+        }
+    }
+    return rowOf;
+}
+
+// A control the panel never shows (the Ocean shader's fixed preview reflectivity) needs no row.
+bool needsRow(const HeldControl& h) {
+    return !isHeading(*h.control) && h.shown;
+}
+
+// The table that describes the panel: the one that leaves fewest of its controls without a row,
+// then fewest of its rows without a control.
+std::size_t tableOfPanel(const std::vector<HeldControl>& held,
+                         const std::vector<PageTable>& tables) {
+    std::size_t best = 0;
+    std::pair<int, int> bestMisses{INT_MAX, INT_MAX};
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+        const std::vector<int> rowOf = rowsOfControls(held, tables[t]);
+        int controlsMissed = 0;
+        for (std::size_t i = 0; i < held.size(); ++i) {
+            controlsMissed += needsRow(held[i]) && rowOf[i] < 0 ? 1 : 0;
+        }
+        const int matched = static_cast<int>(
+            std::count_if(rowOf.begin(), rowOf.end(), [](int r) { return r >= 0; }));
+        const std::pair<int, int> misses{controlsMissed,
+                                         static_cast<int>(tables[t].size()) - matched};
+        if (misses < bestMisses) {
+            bestMisses = misses;
+            best = t;
+        }
+    }
+    return best;
+}
+
+// Each effect's panel with a new instance: every value the page's table gives a control, its
+// range (a free field's, a slider's or percent field's bounds, a choice's items, a text's length,
+// and the range the effect hands the envelope editor) and its default, is the panel's. What the
+// pages state of the scene's lights in a list is not read: a new panel holds none.
+TEST_F(HelpPagesTest, EveryRangeAndDefaultAPageStatesIsItsPanels) {
+    // For every table the pages use, which of its rows some panel's control has.
+    std::map<std::string, std::map<std::size_t, std::vector<bool>>> rowsUsed;
+    for (const PanelCase& c : panelCases) {
+        SCOPED_TRACE(std::string(c.server) + " " + c.interfaceClass);
+        host.messages.clear();
+        std::vector<HeldControl> held;
+        PanelScript script;
+        script.add({{},
+                    {PanelStep::calling([&](PanelServices& services, PanelId panel) {
+                         held = heldWhenOpened(host, *services.find(panel));
+                     }),
+                     PanelStep::ok()},
+                    false,
+                    1,
+                    1});
+        host.panels.script = script;
+        const std::size_t panelsBefore = host.panels.panels().size();
+        Module module(c.module);
+        openPanel(c, module, panelsBefore);
+        if (HasFatalFailure()) return;
+        const PanelRecord& panel = *host.panels.panels()[panelsBefore];
+        EXPECT_TRUE(host.panels.errors().empty()) << host.panels.errors().front();
+        ASSERT_EQ(held.size(), panel.controls.size()) << "the panel opened";
+        readTextLimits(host, panel, held);
+
+        std::string page;
+        for (const HeldControl& h : held) {
+            if (h.label == "Help") page = static_cast<const char*>(h.control->userData);
+        }
+        const std::vector<PageTable> tables = panelTablesOf(contents(pageFolder / page));
+        ASSERT_FALSE(tables.empty()) << page << " has no table of controls";
+        const std::size_t t = tableOfPanel(held, tables);
+        const std::vector<int> rowOf = rowsOfControls(held, tables[t]);
+        std::vector<bool>& used = rowsUsed[page][t];
+        used.resize(tables[t].size());
+
+        const std::string where = page + " (" + panel.title + ", " + c.interfaceClass + "): ";
+        for (std::size_t i = 0; i < held.size(); ++i) {
+            const HeldControl& h = held[i];
+            if (rowOf[i] < 0) {
+                if (needsRow(h)) {
+                    ADD_FAILURE() << where << "no row for the " << h.control->kindName << " "
+                                  << h.control->index << " \"" << h.label << "\"";
+                }
+                continue;
+            }
+            const PageRow& row = tables[t][static_cast<std::size_t>(rowOf[i])];
+            used[static_cast<std::size_t>(rowOf[i])] = true;
+            std::vector<std::string> wrong = rangeDisagreements(h, row.range);
+            for (std::string& w : defaultDisagreements(h, row.byDefault)) {
+                wrong.push_back(std::move(w));
+            }
+            for (const std::string& w : wrong) {
+                ADD_FAILURE() << where << "\"" << row.label << "\" " << w;
+            }
+        }
+    }
+    for (const auto& [page, tables] : rowsUsed) {
+        const std::vector<PageTable> read = panelTablesOf(contents(pageFolder / page));
+        for (const auto& [t, used] : tables) {
+            for (std::size_t r = 0; r < used.size(); ++r) {
+                if (!used[r]) {
+                    ADD_FAILURE() << page << ": the row \"" << read[t][r].label
+                                  << "\" is for no control of its panel";
+                }
+            }
+        }
+    }
 }
 
 // ---- Links and pictures
@@ -298,6 +887,35 @@ TEST(HelpPageLinks, ThePackageLaysOutEverySourcePage) {
     const std::string main = contents(helpFolder / "help.html");
     EXPECT_EQ(std::regex_replace(main, std::regex("<base href=\"helpfiles/\">\n"), ""),
               contents(sourceRoot / "docs" / "help" / "help.html"));
+}
+
+// ---- INSTALL.txt --------------------------------------------------------------------------------
+
+// The package's INSTALL.txt is read on Windows, in whatever plain-text viewer the user has: CRLF
+// line endings throughout, plain ASCII without tabs, and lines of a normal width.
+TEST(InstallText, HasCrlfLineEndingsAndLinesOfNormalWidth) {
+    constexpr std::size_t widestLine = 78;
+    const std::string text = contents(sourceRoot / "docs" / "INSTALL.txt");
+    ASSERT_GE(text.size(), 2u);
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n") << "the last line ends as the others do";
+    int line = 1;
+    std::size_t start = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        if (c == '\n') {
+            EXPECT_TRUE(at > start && text[at - 1] == '\r') << "line " << line << ": a bare LF";
+            const std::size_t width = at - start - (at > start && text[at - 1] == '\r' ? 1 : 0);
+            EXPECT_LE(width, widestLine) << "line " << line;
+            start = at + 1;
+            ++line;
+        } else if (c == '\r') {
+            EXPECT_TRUE(at + 1 < text.size() && text[at + 1] == '\n')
+                << "line " << line << ": a bare CR";
+        } else {
+            EXPECT_TRUE(c >= 0x20 && c < 0x7f)
+                << "line " << line << ": the byte " << static_cast<int>(c);
+        }
+    }
 }
 
 }  // namespace
