@@ -38,6 +38,20 @@ Vector refracted(const Vector& d, const Vector& n, double eta) {
     return unit(d * eta + n * (eta * cosI - std::sqrt(k)));
 }
 
+Vector reflected(const Vector& d, const Vector& n) {
+    return unit(d + n * (2 * (-d).dot(n)));
+}
+
+// The mirror ray of the unit d off a surface whose shading normal n is turned towards where d
+// came from. A normal blended across a grid's triangles or bent by a shader can send the ray
+// below the flat face it leaves, where it would run under the surface and meet its unlit back:
+// such a ray is mirrored off the face itself.
+Vector mirrored(const Vector& d, const Vector& n, const Vector& face) {
+    const Vector r = reflected(d, n);
+    const Vector outside = face.dot(d) > 0 ? -face : face;
+    return r.dot(outside) > 0 ? r : reflected(d, outside);
+}
+
 // Sets the active renderer for the length of a frame; ray functions called outside one answer
 // as if nothing were there.
 class ActiveFrame {
@@ -440,10 +454,10 @@ Vector Renderer::shadeHit(const Hit& hit, const Ray& ray) {
     ShadingSample sample;
     fillSample(hit, ray, sample);
     runShaders(tracer.objects()[hit.object].item->object.surface, sample);
-    return hostShading(sample, ray);
+    return hostShading(sample, ray, hit.face);
 }
 
-Vector Renderer::hostShading(const ShadingSample& s, const Ray& ray) {
+Vector Renderer::hostShading(const ShadingSample& s, const Ray& ray, const Vector& face) {
     const Vector colour = vectorOf(s.color);
     const Vector position = vectorOf(s.worldPosition);
     const Vector toViewer = -ray.direction;
@@ -471,8 +485,7 @@ Vector Renderer::hostShading(const ShadingSample& s, const Ray& ray) {
     const double mirror = s.mirror, transparency = s.transparency;
     Vector result = local * ((1 - mirror) * (1 - transparency));
     if (mirror > 0) {
-        const Vector reflected = ray.direction + facing * (2 * toViewer.dot(facing));
-        result += traceColour({position, unit(reflected)}, nullptr) * mirror;
+        result += traceColour({position, mirrored(ray.direction, facing, face)}, nullptr) * mirror;
     }
     if (transparency > 0) {
         const double index = s.refractiveIndex > 0 ? s.refractiveIndex : 1;

@@ -12,7 +12,9 @@
 //             C light diffuse max(0, N.l) + light specular max(0, N.H)^(1 / inverse exponent)
 //             with H = normalise(l + V), where N.l > 0;
 //   colour = (1 - mirror)(1 - transparency) local + mirror trace(mirrored ray)
-//          + (1 - mirror) transparency trace(ray refracted by the refractive index).
+//          + (1 - mirror) transparency trace(ray refracted by the refractive index),
+// the ray mirrored about N unless that sends it below the flat face it leaves (N is blended
+// across a grid's triangles, and shaders may bend it), where it is mirrored about the face.
 // Point lights do not fall off; a light with the limited-range flag lights nothing beyond its
 // range. A distant light shines along its own +z. Shadows: a surface between the point and the
 // light is shaded for that shadow ray, with its shaders, the point as the ray source; if it is
@@ -138,7 +140,8 @@ private:
     void checkChanges(ShaderUse& use, const ShadingSample& before, const ShadingSample& after);
     void checkFinite(ShaderUse& use, const ShadingSample& after);
     Vector shadeHit(const Hit& hit, const Ray& ray);
-    Vector hostShading(const ShadingSample& sample, const Ray& ray);
+    // face: the flat face's normal at the hit; the mirror ray leaves it on the viewer's side.
+    Vector hostShading(const ShadingSample& sample, const Ray& ray, const Vector& face);
     // A ray's colour: the hit shaded with its surface's shaders and the host's shading, or the
     // backdrop. Deeper than the limit it ends at the backdrop with no distance.
     Vector traceColour(const Ray& ray, double* distance);

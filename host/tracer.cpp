@@ -169,10 +169,12 @@ void build(std::vector<Node>& nodes, std::vector<Tracer::Triangle>& triangles, i
     build(nodes, triangles, children + 1);
 }
 
-// The nearest triangle of a grid, as a distance and the smooth normal there.
-LocalHit mesh(const Tracer::PlacedObject& object, const Ray& ray) {
-    LocalHit best;
-    if (object.nodes.empty()) return best;
+// The nearest triangle of a grid, as a distance and the smooth normal there, and that triangle's
+// own normal.
+LocalHit mesh(const Tracer::PlacedObject& object, const Ray& ray, Vector& face) {
+    if (object.nodes.empty()) return {};
+    const Tracer::Triangle* nearest = nullptr;
+    TriangleHit best;
     const Vector inverse(1 / ray.direction.x, 1 / ray.direction.y, 1 / ray.direction.z);
     int stack[64];
     int depth = 0;
@@ -187,10 +189,12 @@ LocalHit mesh(const Tracer::PlacedObject& object, const Ray& ray) {
         }
         for (int i = node.first; i < node.first + node.count; ++i) {
             const TriangleHit hit = triangle(object.triangles[i], ray);
-            if (hit.t < best.t) best = {hit.t, smoothNormal(object.triangles[i], hit)};
+            if (hit.t < best.t) nearest = &object.triangles[i], best = hit;
         }
     }
-    return best;
+    if (nearest == nullptr) return {};
+    face = unit(cross(nearest->b - nearest->a, nearest->c - nearest->a));
+    return {best.t, smoothNormal(*nearest, best)};
 }
 }  // namespace
 
@@ -307,9 +311,10 @@ std::optional<Hit> Tracer::nearest(const Ray& ray, bool cameraRay) const {
         const ObjectShape& shape = object.item->object;
         if (shape.cameraOnly && !cameraRay) continue;
         LocalHit local;
+        Vector face;
         bool worldSpace = false;
         if (shape.shape == Shape::grid) {
-            local = mesh(object, ray);
+            local = mesh(object, ray, face);
             worldSpace = true;
         } else {
             const Vector o = object.turn.undo(ray.origin - object.position);
@@ -338,6 +343,7 @@ std::optional<Hit> Tracer::nearest(const Ray& ray, bool cameraRay) const {
         hit.object = static_cast<int>(i);
         hit.position = ray.origin + ray.direction * local.t;
         hit.normal = worldSpace ? local.normal : unit(object.turn.apply(local.normal));
+        hit.face = worldSpace ? face : hit.normal;
         best = hit;
     }
     return best;

@@ -44,6 +44,9 @@ struct Hit {
     int object = -1;      // index into Tracer::objects()
     Vector position;      // world
     Vector normal;        // unit, world, pointing out of the object
+    // Unit, world: the flat face the ray met, which on a grid the smooth normal only leans from;
+    // the normal itself on every other shape.
+    Vector face;
 };
 
 class Tracer {

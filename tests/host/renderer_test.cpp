@@ -724,6 +724,73 @@ TEST(Renderer, AHeightImageRaisesAGridWithSmoothNormals) {
     EXPECT_THROW(render(scene), EffectError);
 }
 
+// A full black mirror seen from straight above shows the backdrop its mirror ray meets: the zenith
+// blue, the horizon white, the nadir black, so the ray's height shows in the pixel. A shading
+// normal, blended across a grid's triangles or bent by a shader, may tilt too far for its mirror
+// ray to clear the flat face; that ray would run under the surface and come back dark, and is
+// mirrored off the face instead.
+TEST(Renderer, AMirrorRayLeavesAboveTheFlatFaceWhateverTheShadingNormal) {
+    // The grid's far half stands 4 high above a near cliff face (heights from a 2 x 3 image,
+    // its top row at the far edge); just past the cliff's edge the normal blended from the
+    // cliff leans about 58 degrees towards the camera.
+    std::vector<unsigned char> cliffRows(18, 255);
+    std::fill(cliffRows.begin() + 12, cliffRows.end(), 0);
+    const ImageFile cliff("cliff.png", 2, 3, cliffRows, ImageFormat::png);
+    // A shader that leans the normal by an angle towards the camera, from +y towards -z; each
+    // with a tag of its own, which names its settings file.
+    const auto leaning = [](int tag, double degrees) {
+        const double a = degrees * std::numbers::pi / 180;
+        const auto normal = static_cast<float>(offsetof(ShadingSample, worldNormal));
+        return json::array({testShader(tag, shaderNormal, actionWrite,
+                                       {normal + 8, static_cast<float>(std::cos(a)), normal + 16,
+                                        static_cast<float>(-std::sin(a))})});
+    };
+    struct Case {
+        const char* what;
+        json shaders;
+        bool cliff;
+        std::vector<int> pixel;
+    };
+    const Case cases[] = {
+        {"the face's own normal mirrors the ray straight up",
+         json::array(),
+         false,
+         {0, 0, 255, 255}},
+        {"a normal leant 20 degrees sends it 40 degrees off the zenith",
+         leaning(1, 20),
+         false,
+         {60, 60, 255, 255}},  // height cos 40 = 0.766: 0.234 of the horizon's white
+        {"a normal leant 60 degrees would send it under the face",
+         leaning(2, 60),
+         false,
+         {0, 0, 255, 255}},
+        {"a normal blended from a cliff would send it into the cliff's back",
+         json::array(),
+         true,
+         {0, 0, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestModule test;
+        json scene = smallScene(4, 1);
+        scene["backdrop"] = {{"zenith", {0, 0, 1}}, {"horizon", {1, 1, 1}}, {"nadir", {0, 0, 0}}};
+        scene["items"][0]["position"] = {0, 10, 0.05};
+        scene["items"][0]["rotation"] = {0, std::numbers::pi / 2, 0};
+        scene["surfaces"] = {
+            {{"name", "Mirror"}, {"colour", {0, 0, 0}}, {"mirror", 1}, {"shaders", c.shaders}}};
+        json grid = {{"type", "object"},    {"name", "Sea"},  {"shape", "grid"},
+                     {"surface", "Mirror"}, {"size", {2, 2}}, {"divisions", {1, 2}}};
+        if (c.cliff) {
+            grid["heightImage"] = cliff.path;
+            grid["heightScale"] = 4;
+        }
+        add(scene, grid);
+        const Rendered rendered = render(scene);
+        EXPECT_EQ(rgba(rendered.frame, 2, 2), c.pixel);
+        EXPECT_TRUE(rendered.log.errors.empty());
+    }
+}
+
 // ---- Objects outside the scene and the camera's own turn ---------------------------------------
 
 TEST(Renderer, AnUnlistedObjectIsShadedButIsNotAmongTheScenesObjects) {
