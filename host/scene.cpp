@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <map>
 
+#include "host/input_file.h"
 #include "host/json_field.h"
 #include "host/paths.h"
 
@@ -355,8 +354,11 @@ Scene parseScene(const std::string& text, const std::string& file) {
 }
 
 Scene loadScene(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw SceneError(path + ": cannot read the scene file");
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string text;
+    try {
+        text = readInputFile(path, "scene file");
+    } catch (const InputFileError& failure) {
+        throw SceneError(failure.what());
+    }
     return parseScene(text, path);
 }

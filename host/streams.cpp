@@ -2,18 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <utility>
 
+#include "host/input_file.h"
 #include "host/output_file.h"
 
 namespace {
 std::string readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw std::runtime_error("cannot read the settings file " + path);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    return readInputFile(path, "settings file");
 }
 
 void writeFile(const std::string& path, const char* bytes, std::size_t count) {

@@ -54,7 +54,8 @@ private:
 class BinaryLoadStream {
 public:
     explicit BinaryLoadStream(std::vector<unsigned char> bytes = {});
-    // Throws std::runtime_error when the file cannot be read.
+    // Throws std::runtime_error when the file cannot be read: missing, a folder, or larger than
+    // maxTextInputBytes (host/input_file.h).
     static BinaryLoadStream fromFile(const std::string& path);
 
     // The record to hand to a module's load; valid while this stream lives.
@@ -96,7 +97,7 @@ class TextLoadStream {
 public:
     explicit TextLoadStream(std::vector<std::string> lines = {});
     // One record per line; a line's closing carriage return is dropped. Throws
-    // std::runtime_error when the file cannot be read.
+    // std::runtime_error when the file cannot be read, as a binary one.
     static TextLoadStream fromFile(const std::string& path);
 
     // Each read delivers the next line cut to count - 1 characters, NUL-terminated and

@@ -797,7 +797,16 @@ TEST(Renderer, ASetUpFaultNamesTheEffectAndWhatWentWrong) {
          "RenderTest_Shader refused activation at version 3 (answered 1)"},
         {"a settings file that is not there",
          {{"module", testModule}, {"server", "RenderTest_Shader"}, {"settings", "missing.blk"}},
-         "surfaces[0].shaders[0] RenderTest_Shader: cannot read the settings file"},
+         "surfaces[0].shaders[0] RenderTest_Shader: missing.blk: cannot read the settings file: "
+         "No such file or directory"},
+        {"a folder for a settings file",
+         {{"module", testModule}, {"server", "RenderTest_Shader"}, {"settings", ".."}},
+         "RenderTest_Shader: ..: a folder, not a settings file"},
+#ifndef _WIN32
+        {"an endless settings file",
+         {{"module", testModule}, {"server", "RenderTest_Shader"}, {"settings", "/dev/zero"}},
+         "RenderTest_Shader: /dev/zero: larger than the 16 MiB a settings file may be"},
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
