@@ -948,6 +948,22 @@ TEST(Scene, ABadSceneNamesTheFieldAndWhatWasExpected) {
         {R"({"frame": {"width": 4, "height": 4, "fps": 24, "speed": 2}, "items": [)" +
              std::string(camera) + "]}",
          "bad.json: frame.speed: unknown key"},
+        // The parser would keep the second list and drop the first unseen.
+        {R"({"frame": {"width": 4, "height": 4}, "surfaces": [{"name": "S"}], "items": [)" +
+             std::string(camera) + R"(], "surfaces": []})",
+         "bad.json: surfaces: a key given twice in one object"},
+        {R"({"frame": {"width": 4, "height": 4}, "items": [{"type": "camera", "name": "C",
+             "name": "D"}]})",
+         "bad.json: items[0].name: a key given twice in one object"},
+        // The parser takes a NUL for the end of the text.
+        {R"({"frame": {"width": 4, "height": 4}, "items": [)" + std::string(camera) + "]}" +
+             std::string(1, '\0') + "junk",
+         "bad.json: bytes after the document, at byte 80"},
+        {R"({"frame": {"width": 4, "height": 4}, "items": [)" + std::string(camera) + "]}\n]",
+         "bad.json: bytes after the document, at byte 81"},
+        {R"({"frame": {"width": 4, "height": 4}, "items": [{"type": "camera", "name": "C",
+             "position": [0, 1e999, 0]}]})",
+         "bad.json: items[0].position[1]: expected a finite number, not 1e999"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
