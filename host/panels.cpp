@@ -1,6 +1,7 @@
 #include "host/panels.h"
 
 #include <algorithm>
+#include <limits>
 #include <sstream>
 
 #include "host/stand_in_host.h"
@@ -628,6 +629,14 @@ bool PanelServices::runStep(PanelRecord& panel, const PanelStep& step) {
 }
 
 namespace {
+// A whole number the user typed, as an int: one beyond the int's range is held to its end
+// before the controls' own ranges hold it further.
+int wholeWithinInt(double whole) {
+    constexpr double lowest = std::numeric_limits<int>::min();
+    constexpr double highest = std::numeric_limits<int>::max();
+    return static_cast<int>(std::clamp(whole, lowest, highest));
+}
+
 // The index of a choice's item by its text, or -1.
 int itemIndex(const PanelControl& control, const std::string& text) {
     for (std::size_t i = 0; i < control.items.size(); ++i) {
@@ -670,7 +679,7 @@ bool PanelServices::setByUser(PanelRecord& panel, PanelControl& control, const S
         case ControlValueKind::intTriple:
             if (value.kind != StepValue::triple || !value.whole)
                 return refuse("three whole numbers");
-            for (int i = 0; i < 3; ++i) control.ints[i] = static_cast<int>(value.numbers[i]);
+            for (int i = 0; i < 3; ++i) control.ints[i] = wholeWithinInt(value.numbers[i]);
             break;
         case ControlValueKind::doubleTriple:
             if (value.kind != StepValue::triple) return refuse("three numbers");
@@ -693,7 +702,7 @@ bool PanelServices::setByUser(PanelRecord& panel, PanelControl& control, const S
                                   value.numbers[0] >= static_cast<double>(control.items.size()))) {
                 return refuse("the index of one of its items");
             } else {
-                control.integer = static_cast<std::intptr_t>(value.numbers[0]);
+                control.integer = wholeWithinInt(value.numbers[0]);
             }
             break;
         }

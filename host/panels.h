@@ -348,9 +348,9 @@ private:
 };
 
 // A slider, mini slider or percent field holds only what its range allows of what the user sets,
-// as a host's control does; a value that is not a number takes the range's start. What a module
-// sets is kept as given, so that opening a panel never changes a setting. Other kinds are left
-// as they are.
+// as a host's control does; a value that is not a number takes the range's start. A colour
+// holds each channel to 0..255 the same way. What a module sets is kept as given, so that
+// opening a panel never changes a setting. Other kinds are left as they are.
 void holdToRange(PanelControl& control);
 
 // The control's shape as the host paints it: its label, then its field by kind, greyed when it
