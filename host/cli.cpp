@@ -1,7 +1,6 @@
 // vela-host: the stand-in host on the command line.
 #include <cctype>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,13 +12,13 @@
 #include <utility>
 #include <vector>
 
-#include "host/console.h"
 #include "host/effect.h"
 #include "host/json_field.h"
 #include "host/output_file.h"
 #include "host/panel_session.h"
 #include "host/picture.h"
 #include "host/renderer.h"
+#include "host/progress.h"
 #include "host/scene.h"
 #include "host/scene_services.h"
 #include "host/stand_in_host.h"
@@ -135,44 +134,6 @@ std::string outputFor(const std::string& output, int frame, bool several) {
     return output.substr(0, dot) + number + output.substr(dot);
 }
 
-// Rows done and the time left, on stderr while a frame renders: one line redrawn on a terminal,
-// a plain line now and then elsewhere. Frames that take under a second show nothing.
-class RowProgress {
-public:
-    RowProgress(int rows, std::string frame)
-        : rows(rows), frame(std::move(frame)), terminal(isTerminal(stderr)),
-          start(Clock::now()), shown(start) {}
-    ~RowProgress() {
-        if (anyShown && terminal) std::fputc('\n', stderr);
-    }
-
-    void operator()(int done) {
-        const Clock::time_point now = Clock::now();
-        const double elapsed = seconds(now - start);
-        const double sinceShown = seconds(now - shown);
-        const bool due = anyShown ? sinceShown >= (terminal ? 0.25 : 10.0) : elapsed >= 1.0;
-        // A terminal's line is brought to the end; a log needs no line for the last row.
-        const bool last = done == rows;
-        if (last ? !anyShown || !terminal : !due) return;
-        const double left = done > 0 ? elapsed * (rows - done) / done : 0;
-        std::fprintf(stderr, "%s%s%d of %d rows, %.0f s left%s", terminal ? "\r" : "",
-                     frame.c_str(), done, rows, left, terminal ? "   " : "\n");
-        std::fflush(stderr);
-        shown = now;
-        anyShown = true;
-    }
-
-private:
-    using Clock = std::chrono::steady_clock;
-    static double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-    int rows;
-    std::string frame;
-    bool terminal;
-    Clock::time_point start, shown;
-    bool anyShown = false;
-};
-
 void printAll(const std::vector<std::string>& lines, std::size_t& shown, const char* kind) {
     for (; shown < lines.size(); ++shown) {
         std::fprintf(stderr, "vela-host: %s%s\n", kind, lines[shown].c_str());
@@ -200,8 +161,9 @@ int render(const RenderRequest& request) {
             std::fprintf(stderr, "frame %d (%d of %d)\n", frame, frame - first + 1,
                          last - first + 1);
         const FrameBuffers picture = [&] {
-            RowProgress progress(scene.height, several ? "frame " + std::to_string(frame) + ": "
-                                                       : std::string());
+            WorkProgress progress(
+                scene.height, "rows",
+                several ? "frame " + std::to_string(frame) + ": " : std::string());
             renderer.reportRows(std::ref(progress));
             FrameBuffers rendered = renderer.renderFrame(frame);
             renderer.reportRows(nullptr);

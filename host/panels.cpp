@@ -392,6 +392,8 @@ void PanelServices::pixel(PanelId panel, int r, int g, int b, int x, int y) {
     const Rgb colour{channel(r), channel(g), channel(b)};
     const bool inside = canvas(*record).set(x, y, colour);
     drawLog.push_back({DrawCall::pixel, record->number, r, g, b, x, y, 1, 1, !inside});
+    // The clock is read a few times a row, not for every pixel.
+    if (painting && ++paintedPixels % 64 == 0) (*painting)(paintedPixels);
 }
 
 void PanelServices::box(PanelId panel, int colour, int x, int y, int width, int height) {
@@ -449,11 +451,35 @@ void PanelServices::paintControl(PanelRecord& panel, PanelControl& control) {
     callDrawCallback(control, control.state);
 }
 
+void PanelServices::showPaintProgress(std::FILE* stream,
+                                      std::function<WorkProgress::Clock::time_point()> now) {
+    progressStream = stream;
+    progressClock = std::move(now);
+}
+
 void PanelServices::callDrawCallback(PanelControl& control, int mode) {
     if (control.drawCallback == nullptr || control.inDrawCallback) return;
+    // Only the outermost paint is followed: one line for the wait the user sees.
+    const bool followed = progressStream != nullptr && !painting;
+    const int area = std::max(control.hot.width * control.hot.height, 1);
+    if (followed) {
+        const std::string what = control.label.empty() ? "control " + std::to_string(control.index)
+                                                       : "'" + control.label + "'";
+        painting = std::make_unique<WorkProgress>(
+            area, "pixels",
+            "painting " + what + " of '" + owner(control).title + "': ", progressStream,
+            progressClock);
+        paintedPixels = 0;
+        (*painting)(0);
+    }
     control.inDrawCallback = true;
     onControl(control, [&] { control.drawCallback(&control.host, control.userData, mode); });
     control.inDrawCallback = false;
+    if (followed) {
+        // However many pixels the module painted, the paint is done: a terminal's line ends.
+        (*painting)(area);
+        painting.reset();
+    }
 }
 
 void PanelServices::callEventCallback(PanelControl& control) {

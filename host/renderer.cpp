@@ -238,6 +238,7 @@ FrameBuffers Renderer::renderFrame(int frame) {
             std::uint8_t* pixel = buffers.pixel(x, y);
             const std::optional<Hit> hit = nearest(ray, true);
             if (!hit) {
+    if (rowReport) rowReport(0);
                 const Vector backdrop = scene_.backdropAlong(ray.direction);
                 pixel[0] = toByte(backdrop.x);
                 pixel[1] = toByte(backdrop.y);

@@ -88,7 +88,8 @@ public:
     void keepTraceLog() { keepingTraces = true; }
     // From now on the log keeps every surface the shade function shades.
     void keepShadeLog() { keepingShades = true; }
-    // Called after each row of a frame's pixels with the rows done so far.
+    // Called with 0 once a frame's set-up (new-time, the grids displaced) is done and its pixels
+    // begin, then after each row with the rows done so far.
     void reportRows(std::function<void(int rowsDone)> report) { rowReport = std::move(report); }
 
     const Scene& scene() const { return scene_; }

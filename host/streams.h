@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,10 +109,14 @@ public:
     // Lines delivered so far, of size().
     std::size_t position() const { return next; }
     std::size_t size() const { return block.size(); }
+    // Where the file read held a byte that no line of text holds (a NUL, a control byte other
+    // than tab, carriage return and line feed), as the byte's offset; none for a text file.
+    std::optional<std::size_t> firstNonTextByte() const { return nonText; }
 
 private:
     static int read(void* data, void* buffer, int count);
 
+    std::optional<std::size_t> nonText;
     LoadStream stream{streamText, nullptr, read};
     std::vector<std::string> block;
     std::size_t next = 0;

@@ -422,6 +422,38 @@ TEST_F(PanelTest, WhatTheUserSetsIsHeldToTheRangeOfItsControl) {
     }
 }
 
+// A preview that paints for over a second says how far it has come, as a render does; one that
+// paints at once says nothing. The clock stands in for time: each reading is a step later.
+TEST_F(PanelTest, APaintThatTakesOverASecondShowsThePixelsPaintedAndTheTimeLeft) {
+    for (const double step : {0.125, 0.0}) {
+        SCOPED_TRACE(step);
+        const std::string path = temporaryPath("progress.txt");
+        std::FILE* stream = std::fopen(path.c_str(), "w+");
+        ASSERT_NE(stream, nullptr);
+        double seconds = 0;
+        host.panels.showPaintProgress(stream, [&] {
+            seconds += step;
+            return WorkProgress::Clock::time_point(
+                std::chrono::duration_cast<WorkProgress::Clock::duration>(
+                    std::chrono::duration<double>(seconds)));
+        });
+        openPanel(Steps{PanelStep::drawing(named("Area:")), PanelStep::cancel()});
+        std::fclose(stream);
+        std::ifstream file(path);
+        const std::string shown{std::istreambuf_iterator<char>(file),
+                                std::istreambuf_iterator<char>()};
+        // The area's 40 x 30 pixels, 64 to a reading: a second has passed at the 7th reading,
+        // and the pace of those 448 pixels leaves 752 to go in 1.5 s.
+        if (step > 0) {
+            EXPECT_THAT(shown, HasSubstr("painting 'Area:' of 'Render Test v1.0': 448 of 1200 "
+                                         "pixels, 1 s left\n"));
+        } else {
+            EXPECT_EQ(shown, "");
+        }
+    }
+    host.panels.showPaintProgress(nullptr);
+}
+
 TEST_F(PanelTest, ANestedOpenFromAButtonPlaysItsOwnPart) {
     for (const bool nestedOK : {true, false}) {
         SCOPED_TRACE(nestedOK ? "nested OK" : "nested Cancel");

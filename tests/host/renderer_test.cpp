@@ -584,17 +584,24 @@ TEST(Renderer, ASettingsFileTheLoadDoesNotReadAsItStandsIsWarnedOfNamingTheEffec
         const char* what;
         std::string bytes;
         const char* mode;
-        std::string warning;  // empty: none
+        std::vector<std::string> warnings;
     };
     const std::string size = std::to_string(whole.size());
     const Case cases[] = {
-        {"whole", whole, "binary", ""},
-        {"cut short", whole.substr(0, 20), "binary", "the block ended before the effect's load"},
-        {"empty", "", "binary", "the block ended before the effect's load"},
-        {"grown", whole + std::string(64, '\0'), "binary",
-         "the effect's load read " + size + " of its " + std::to_string(whole.size() + 64) +
-             " bytes"},
-        {"the other mode", whole, "text", "the block ended before the effect's load"},
+        {"whole", whole, "binary", {}},
+        {"cut short", whole.substr(0, 20), "binary", {"the block ended before the effect's load"}},
+        {"empty", "", "binary", {"the block ended before the effect's load"}},
+        {"grown",
+         whole + std::string(64, '\0'),
+         "binary",
+         {"the effect's load read " + size + " of its " + std::to_string(whole.size() + 64) +
+          " bytes"}},
+        // A host reads the file as it is told; the user is told why the effect looks wrong.
+        {"the other mode",
+         whole,
+         "text",
+         {"read as a text block, but byte 0 is one no text line holds: is it a binary block?",
+          "the block ended before the effect's load"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -608,13 +615,11 @@ TEST(Renderer, ASettingsFileTheLoadDoesNotReadAsItStandsIsWarnedOfNamingTheEffec
                                  {"settings", path},
                                  {"settingsMode", c.mode}}}}}};
         const Rendered rendered = render(scene);
-        if (c.warning.empty()) {
-            EXPECT_THAT(rendered.log.warnings, ::testing::IsEmpty());
-            continue;
+        ASSERT_EQ(rendered.log.warnings.size(), c.warnings.size());
+        for (std::size_t i = 0; i < c.warnings.size(); ++i) {
+            EXPECT_THAT(rendered.log.warnings[i], HasSubstr("RenderTest_Shader: " + path + ": "));
+            EXPECT_THAT(rendered.log.warnings[i], HasSubstr(c.warnings[i]));
         }
-        ASSERT_EQ(rendered.log.warnings.size(), 1u);
-        EXPECT_THAT(rendered.log.warnings[0], HasSubstr("RenderTest_Shader: " + path + ": "));
-        EXPECT_THAT(rendered.log.warnings[0], HasSubstr(c.warning));
     }
 }
 
