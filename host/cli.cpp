@@ -15,10 +15,11 @@
 #include "host/effect.h"
 #include "host/json_field.h"
 #include "host/output_file.h"
+#include "host/output_platform.h"
 #include "host/panel_session.h"
 #include "host/picture.h"
-#include "host/renderer.h"
 #include "host/progress.h"
+#include "host/renderer.h"
 #include "host/scene.h"
 #include "host/scene_services.h"
 #include "host/stand_in_host.h"
@@ -146,13 +147,18 @@ int render(const RenderRequest& request) {
     const int last = request.framesGiven ? request.last : scene.lastFrame;
     const bool several = last > first;
     for (int frame = first; frame <= last; ++frame) {
-        checkOutput(outputFor(request.output, frame, several), {request.scene}, "picture");
+        checkOutput(outputFor(request.output, frame, several), scene.filesNamed(), "picture");
     }
 
     StandInHost host;
     host.messages.echoTo(stderr);
     host.images.echoTo(stderr);
     Renderer renderer(scene, host);
+    // Modules ask for images as they load and as they render: each picture is compared with what
+    // has been read so far, once set up and again just before it is written.
+    for (int frame = first; frame <= last; ++frame) {
+        refuseInputs(outputFor(request.output, frame, several), renderer.filesRead(), "picture");
+    }
     std::size_t notesShown = 0, warningsShown = 0, errorsShown = 0;
     printAll(renderer.log().notes, notesShown, "");
     printAll(renderer.log().warnings, warningsShown, "warning: ");
@@ -171,7 +177,9 @@ int render(const RenderRequest& request) {
         }();
         printAll(renderer.log().warnings, warningsShown, "warning: ");
         printAll(renderer.log().errors, errorsShown, "error: ");
-        writePng(outputFor(request.output, frame, several), picture);
+        const std::string output = outputFor(request.output, frame, several);
+        refuseInputs(output, renderer.filesRead(), "picture");
+        writePng(output, picture);
     }
     printAll(renderer.log().warnings, warningsShown, "warning: ");
     return renderer.log().errors.empty() && !host.messages.hasErrors() ? 0 : 1;
@@ -179,6 +187,7 @@ int render(const RenderRequest& request) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    removeTemporariesOnInterrupt();
     try {
         if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
             std::fputs(usage, stdout);

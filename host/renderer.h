@@ -94,6 +94,9 @@ public:
 
     const Scene& scene() const { return scene_; }
     const RenderLog& log() const { return log_; }
+    // Every file the render has read so far: the scene's own (Scene::filesNamed), its module
+    // files, and the images its effects asked the host for.
+    std::vector<std::string> filesRead() const;
     // The module loaded for a name of the scene's module list; null for another name.
     const Module* module(const std::string& name) const;
 
@@ -165,6 +168,7 @@ private:
         ImageId load(const std::string& path);
         // Why the last load failed, the file named.
         const std::string& failure() const { return list.failure(); }
+        const std::vector<std::string>& filesRead() const { return list.filesRead(); }
 
     private:
         ImageList& list;
