@@ -29,7 +29,8 @@ void refuseInputs(const std::string& path, const std::vector<std::string>& input
 
 // A file the command is to write, checked before the work that takes long: one of the command's
 // own inputs is refused, and so is one that could not be written (as checkWritable).
-void checkOutput(const std::string& path, const std::vector<std::string>& inputs, const char* what);
+void checkOutput(const std::string& path, const std::vector<std::string>& inputs,
+                 const char* what);
 
 // Whether the last part of the path has a dot in it.
 bool hasExtension(const std::string& path);

@@ -67,8 +67,7 @@ std::string parsePanelRequest(const std::vector<std::string>& args, PanelRequest
     }
     if (positional.size() < 3) return "expects MODULE SERVER SCRIPT";
     if (!request.picture.empty()) {
-        if (std::string fault = pictureNameFault("-o", request.picture); !fault.empty())
-            return fault;
+        if (std::string fault = pictureNameFault("-o", request.picture); !fault.empty()) return fault;
     }
     for (const auto& titled : request.titledPictures) {
         std::string fault = pictureNameFault("--picture", titled.second);
@@ -134,13 +133,13 @@ std::unique_ptr<Effect> effectFor(const Module& module, const InterfaceClass& ch
         for (int offered = 1; offered <= 8; ++offered) {
             HandlerTable table{};
             std::memset(&table, 0, sizeof table);
-            if (offered == version ||
-                module.activate(handlerClass, server, offered, StandInHost::globalFunc(), &table) !=
-                    activateOK) {
+            if (offered == version || module.activate(handlerClass, server, offered,
+                                                      StandInHost::globalFunc(),
+                                                      &table) != activateOK) {
                 continue;
             }
-            taken +=
-                (taken.empty() ? "" : ", ") + std::string("--version ") + std::to_string(offered);
+            taken += (taken.empty() ? "" : ", ") + std::string("--version ") +
+                     std::to_string(offered);
         }
         if (taken.empty()) throw;
         throw EffectError(std::string(refused.what()) + "; try " + taken);

@@ -87,9 +87,9 @@ TEST(OutputFile, APathThatCannotBeWrittenIsNamedWithTheReasonBeforeAnythingIsWri
                           {folder + "taken.png", "it is a folder"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        for (const auto& write :
-             {std::function<void()>([&] { checkWritable(c.path, "picture"); }),
-              std::function<void()>([&] { writeWholeFile(c.path, "x", 1, "picture"); })}) {
+        for (const auto& write : {std::function<void()>([&] { checkWritable(c.path, "picture"); }),
+                                  std::function<void()>(
+                                      [&] { writeWholeFile(c.path, "x", 1, "picture"); })}) {
             const std::string failure = failureOf(write);
             EXPECT_THAT(failure, HasSubstr("cannot write the picture " + c.path));
             EXPECT_THAT(failure, HasSubstr(c.reason));
