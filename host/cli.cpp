@@ -146,8 +146,9 @@ int render(const RenderRequest& request) {
     const int first = request.framesGiven ? request.first : scene.firstFrame;
     const int last = request.framesGiven ? request.last : scene.lastFrame;
     const bool several = last > first;
+    const std::vector<std::string> named = scene.filesNamed();
     for (int frame = first; frame <= last; ++frame) {
-        checkOutput(outputFor(request.output, frame, several), scene.filesNamed(), "picture");
+        checkOutput(outputFor(request.output, frame, several), named, "picture");
     }
 
     StandInHost host;
@@ -156,8 +157,9 @@ int render(const RenderRequest& request) {
     Renderer renderer(scene, host);
     // Modules ask for images as they load and as they render: each picture is compared with what
     // has been read so far, once set up and again just before it is written.
+    const std::vector<std::string> setUpRead = renderer.filesRead();
     for (int frame = first; frame <= last; ++frame) {
-        refuseInputs(outputFor(request.output, frame, several), renderer.filesRead(), "picture");
+        refuseInputs(outputFor(request.output, frame, several), setUpRead, "picture");
     }
     std::size_t notesShown = 0, warningsShown = 0, errorsShown = 0;
     printAll(renderer.log().notes, notesShown, "");
