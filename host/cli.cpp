@@ -1,7 +1,6 @@
 // vela-host: the stand-in host on the command line.
 #include <cctype>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,12 +12,13 @@
 #include <utility>
 #include <vector>
 
-#include "host/console.h"
 #include "host/effect.h"
 #include "host/json_field.h"
 #include "host/output_file.h"
+#include "host/output_platform.h"
 #include "host/panel_session.h"
 #include "host/picture.h"
+#include "host/progress.h"
 #include "host/renderer.h"
 #include "host/scene.h"
 #include "host/scene_services.h"
@@ -135,44 +135,6 @@ std::string outputFor(const std::string& output, int frame, bool several) {
     return output.substr(0, dot) + number + output.substr(dot);
 }
 
-// Rows done and the time left, on stderr while a frame renders: one line redrawn on a terminal,
-// a plain line now and then elsewhere. Frames that take under a second show nothing.
-class RowProgress {
-public:
-    RowProgress(int rows, std::string frame)
-        : rows(rows), frame(std::move(frame)), terminal(isTerminal(stderr)),
-          start(Clock::now()), shown(start) {}
-    ~RowProgress() {
-        if (anyShown && terminal) std::fputc('\n', stderr);
-    }
-
-    void operator()(int done) {
-        const Clock::time_point now = Clock::now();
-        const double elapsed = seconds(now - start);
-        const double sinceShown = seconds(now - shown);
-        const bool due = anyShown ? sinceShown >= (terminal ? 0.25 : 10.0) : elapsed >= 1.0;
-        // A terminal's line is brought to the end; a log needs no line for the last row.
-        const bool last = done == rows;
-        if (last ? !anyShown || !terminal : !due) return;
-        const double left = done > 0 ? elapsed * (rows - done) / done : 0;
-        std::fprintf(stderr, "%s%s%d of %d rows, %.0f s left%s", terminal ? "\r" : "",
-                     frame.c_str(), done, rows, left, terminal ? "   " : "\n");
-        std::fflush(stderr);
-        shown = now;
-        anyShown = true;
-    }
-
-private:
-    using Clock = std::chrono::steady_clock;
-    static double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-    int rows;
-    std::string frame;
-    bool terminal;
-    Clock::time_point start, shown;
-    bool anyShown = false;
-};
-
 void printAll(const std::vector<std::string>& lines, std::size_t& shown, const char* kind) {
     for (; shown < lines.size(); ++shown) {
         std::fprintf(stderr, "vela-host: %s%s\n", kind, lines[shown].c_str());
@@ -184,14 +146,21 @@ int render(const RenderRequest& request) {
     const int first = request.framesGiven ? request.first : scene.firstFrame;
     const int last = request.framesGiven ? request.last : scene.lastFrame;
     const bool several = last > first;
+    const std::vector<std::string> named = scene.filesNamed();
     for (int frame = first; frame <= last; ++frame) {
-        checkOutput(outputFor(request.output, frame, several), {request.scene}, "picture");
+        checkOutput(outputFor(request.output, frame, several), named, "picture");
     }
 
     StandInHost host;
     host.messages.echoTo(stderr);
     host.images.echoTo(stderr);
     Renderer renderer(scene, host);
+    // Modules ask for images as they load and as they render: each picture is compared with what
+    // has been read so far, once set up and again just before it is written.
+    const std::vector<std::string> setUpRead = renderer.filesRead();
+    for (int frame = first; frame <= last; ++frame) {
+        refuseInputs(outputFor(request.output, frame, several), setUpRead, "picture");
+    }
     std::size_t notesShown = 0, warningsShown = 0, errorsShown = 0;
     printAll(renderer.log().notes, notesShown, "");
     printAll(renderer.log().warnings, warningsShown, "warning: ");
@@ -200,8 +169,9 @@ int render(const RenderRequest& request) {
             std::fprintf(stderr, "frame %d (%d of %d)\n", frame, frame - first + 1,
                          last - first + 1);
         const FrameBuffers picture = [&] {
-            RowProgress progress(scene.height, several ? "frame " + std::to_string(frame) + ": "
-                                                       : std::string());
+            WorkProgress progress(
+                scene.height, "rows",
+                several ? "frame " + std::to_string(frame) + ": " : std::string());
             renderer.reportRows(std::ref(progress));
             FrameBuffers rendered = renderer.renderFrame(frame);
             renderer.reportRows(nullptr);
@@ -209,7 +179,9 @@ int render(const RenderRequest& request) {
         }();
         printAll(renderer.log().warnings, warningsShown, "warning: ");
         printAll(renderer.log().errors, errorsShown, "error: ");
-        writePng(outputFor(request.output, frame, several), picture);
+        const std::string output = outputFor(request.output, frame, several);
+        refuseInputs(output, renderer.filesRead(), "picture");
+        writePng(output, picture);
     }
     printAll(renderer.log().warnings, warningsShown, "warning: ");
     return renderer.log().errors.empty() && !host.messages.hasErrors() ? 0 : 1;
@@ -217,6 +189,7 @@ int render(const RenderRequest& request) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    removeTemporariesOnInterrupt();
     try {
         if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
             std::fputs(usage, stdout);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "host/heavy_settings.h"
 #include "host/stand_in_host.h"
 #include "host/streams.h"
 
@@ -28,7 +29,7 @@ void offerNewestVersion(const Module& module, EffectClass kind, const std::strin
 
 Effect::Effect(const Module& module, EffectClass kind, const std::string& server, int version,
                std::string label)
-    : effectClass(kind), name(std::move(label)) {
+    : effectClass(kind), name(std::move(label)), server(server) {
     // The host hands every activation a table of empty slots; the union's first member alone
     // would not clear the larger ones.
     std::memset(&table, 0, sizeof table);
@@ -65,6 +66,8 @@ std::vector<std::string> Effect::load(const std::string& path, StreamMode mode,
     const auto loadFrom = [&](auto& stream, std::size_t size, const char* units) {
         EnvelopeHandler& host = StandInHost::current().envelopes;
         const std::size_t envelopeErrors = host.errors().size();
+        auto probe = stream;
+        for (const std::string& heavy : heavySettings(server, probe.record())) warn(heavy);
         host.supplyOnLoad(envelopes);
         table.shader.load(handle, stream.record());
         if (const std::size_t unused = host.dropUnusedSupplies()) {
@@ -85,6 +88,11 @@ std::vector<std::string> Effect::load(const std::string& path, StreamMode mode,
     };
     if (mode == streamText) {
         TextLoadStream stream = TextLoadStream::fromFile(path);
+        // A host reads such a file as it is told, and the effect loads what it makes of it.
+        if (const std::optional<std::size_t> at = stream.firstNonTextByte()) {
+            warn("read as a text block, but byte " + std::to_string(*at) +
+                 " is one no text line holds: is it a binary block?");
+        }
         loadFrom(stream, stream.size(), "lines");
     } else {
         BinaryLoadStream stream = BinaryLoadStream::fromFile(path);

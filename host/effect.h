@@ -36,7 +36,9 @@ public:
     // Loads a settings block from a file, binary or text as the scene says; envelopes given as
     // keys take the place of the envelope blocks the effect loads, in order. Answers what the
     // user should be warned of, each naming the effect and the file: a block that ended before
-    // the load was done, one the load left partly unread, what the envelope loader refused.
+    // the load was done, one the load left partly unread, what the envelope loader refused, a
+    // text block holding bytes no text holds, a count that will make the render slow
+    // (host/heavy_settings.h).
     // Throws std::runtime_error when the file cannot be read or the effect loads fewer envelopes.
     std::vector<std::string> load(const std::string& path, StreamMode mode,
                                   const std::vector<std::vector<EnvelopeChannel>>& envelopes = {});
@@ -68,6 +70,7 @@ public:
 private:
     EffectClass effectClass;
     std::string name;
+    std::string server;
     HandlerTable table{};
     void* handle = nullptr;
 };

@@ -2,11 +2,15 @@
 
 #include <png.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <optional>
+
+#include "host/input_file.h"
 
 const char* const acceptedImageFormats = "PNG";
 
@@ -148,20 +152,50 @@ std::string notAccepted(const std::string& name) {
     return name + ": not a " + acceptedImageFormats + " file (images are read from " +
            acceptedImageFormats + " files only)";
 }
+
+// The picture's width and height, from its first chunk; none where the file does not start
+// with one.
+struct Header {
+    std::uint32_t width, height;
+    int depth, colour;
+};
+constexpr std::size_t headerBytes = 8 + 8 + 13;  // the signature, then IHDR's length, type, data
+
+std::optional<Header> headerOf(const unsigned char* bytes, std::size_t size) {
+    if (size < headerBytes || std::memcmp(bytes + 12, "IHDR", 4) != 0) return std::nullopt;
+    return Header{bigEndian(bytes + 16), bigEndian(bytes + 20), bytes[24], bytes[25]};
+}
+
+// A PNG, and one of a size an image may have: said in the picture's own terms before libpng's
+// limit would say it in its own.
+void checkHeader(const unsigned char* bytes, std::size_t size, const std::string& name) {
+    if (size < 8 || png_sig_cmp(bytes, 0, 8) != 0) throw ImageFileError(notAccepted(name));
+    const std::optional<Header> header = headerOf(bytes, size);
+    if (header && (header->width > std::uint32_t(maxImageSide) ||
+                   header->height > std::uint32_t(maxImageSide))) {
+        throw ImageFileError(name + ": " + std::to_string(header->width) + " x " +
+                             std::to_string(header->height) + " pixels, larger than the " +
+                             std::to_string(maxImageSide) + " x " + std::to_string(maxImageSide) +
+                             " an image may have");
+    }
+}
+
+// The most a PNG file of the declared picture may hold: its rows uncompressed with their filter
+// bytes, an eighth more for deflate's stored blocks and the chunks around them, and room for
+// the chunks beside the image data. Any real file, being compressed, stays below it.
+std::uint64_t fileLimitOf(const std::optional<Header>& header) {
+    constexpr std::uint64_t besideImageData = 64u << 20;
+    if (!header) return besideImageData;
+    const int channels[] = {1, 0, 3, 1, 2, 0, 4};
+    const int perPixel = header->colour >= 0 && header->colour <= 6 ? channels[header->colour] : 4;
+    const std::uint64_t bits = std::uint64_t(header->width) * perPixel * std::max(header->depth, 1);
+    const std::uint64_t rows = std::uint64_t(header->height) * (1 + (bits + 7) / 8);
+    return rows + rows / 8 + besideImageData;
+}
 }  // namespace
 
 DecodedImage decodeImage(const unsigned char* bytes, std::size_t size, const std::string& name) {
-    if (size < 8 || png_sig_cmp(bytes, 0, 8) != 0) throw ImageFileError(notAccepted(name));
-    // Said in the picture's own terms before libpng's limit would say it in its own.
-    if (size >= 24 && std::memcmp(bytes + 12, "IHDR", 4) == 0) {
-        const std::uint32_t width = bigEndian(bytes + 16), height = bigEndian(bytes + 20);
-        if (width > std::uint32_t(maxImageSide) || height > std::uint32_t(maxImageSide)) {
-            throw ImageFileError(name + ": " + std::to_string(width) + " x " +
-                                 std::to_string(height) + " pixels, larger than the " +
-                                 std::to_string(maxImageSide) + " x " +
-                                 std::to_string(maxImageSide) + " an image may have");
-        }
-    }
+    checkHeader(bytes, size, name);
     if (!chunksInsideFile(bytes, size)) {
         throw ImageFileError(name + ": damaged PNG file: a chunk runs past the end of the file");
     }
@@ -180,17 +214,24 @@ DecodedImage decodeImage(const unsigned char* bytes, std::size_t size, const std
 }
 
 DecodedImage readImageFile(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) throw ImageFileError(path + ": cannot open: " + std::strerror(errno));
-    std::vector<unsigned char> bytes;
-    unsigned char block[1 << 16];
-    std::size_t got = 0;
-    while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
-        bytes.insert(bytes.end(), block, block + got);
+    std::string bytes;
+    try {
+        InputFile file(path, "image");
+        file.read(bytes, headerBytes);
+        const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+        checkHeader(data, bytes.size(), path);
+        const std::optional<Header> header = headerOf(data, bytes.size());
+        const std::uint64_t limit = fileLimitOf(header);
+        file.readRest(bytes, limit,
+                      header ? "a PNG file of " + std::to_string(header->width) + " x " +
+                                   std::to_string(header->height) + " pixels may be (" +
+                                   sizeText(limit) + ")"
+                             : "the " + sizeText(limit) + " a PNG file without a header may be");
+        return decodeImage(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                           path);
+    } catch (const InputFileError& failure) {
+        throw ImageFileError(failure.what());
+    } catch (const std::bad_alloc&) {
+        throw ImageFileError(path + ": too large to be held in memory");
     }
-    const bool failed = std::ferror(file) != 0;
-    const int reason = errno;
-    std::fclose(file);
-    if (failed) throw ImageFileError(path + ": cannot read: " + std::strerror(reason));
-    return decodeImage(bytes.data(), bytes.size(), path);
 }

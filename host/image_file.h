@@ -1,8 +1,10 @@
 // Image files as the image list reads them: PNG only, through libpng, into 8-bit RGB.
 //
 // An image file may come from anywhere, so nothing in it is trusted: a picture wider or taller
-// than maxImageSide pixels, or an oversized chunk, is refused before its pixels are allocated,
-// and any fault in the file is an ImageFileError naming the file.
+// than maxImageSide pixels, or an oversized chunk, is refused before its pixels are allocated; a
+// file is read no further than a PNG file of the picture its header declares can be, so one
+// that is no PNG, or an endless device, is refused after its first bytes; and any fault in the
+// file is an ImageFileError naming the file.
 #pragma once
 
 #include <cstddef>

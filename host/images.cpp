@@ -1,5 +1,6 @@
 #include "host/images.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -25,6 +26,7 @@ int lumaOf(const unsigned char rgb[3]) {
 // ---- Entries ----------------------------------------------------------------------------------
 
 ImageId ImageList::load(const std::string& path) {
+    if (std::find(read.begin(), read.end(), path) == read.end()) read.push_back(path);
     DecodedImage decoded;
     try {
         decoded = readImageFile(path);

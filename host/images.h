@@ -51,6 +51,9 @@ public:
     int moduleClears() const { return clears; }
     // Paths of the entries a module loaded and has not cleared.
     std::vector<std::string> leftLoaded() const;
+    // Every file a load has read or tried to read, cleared or not, in the order first read: the
+    // command's inputs, which it must not write over.
+    const std::vector<std::string>& filesRead() const { return read; }
     // Calls the host could not answer in earnest: lookups outside an image, unknown handles.
     const std::vector<std::string>& errors() const { return faults; }
     // Images a module asked for that could not be read, once for each file, in order.
@@ -83,6 +86,7 @@ private:
     void sample(const Image& image, double x, double y, int blend, double out[3]) const;
 
     std::list<Image> images;  // a handle is an entry's address: stable while it stays listed
+    std::vector<std::string> read;
     int loads = 0;
     int clears = 0;
     std::vector<std::string> faults;

@@ -124,31 +124,130 @@ std::vector<EnvelopeChannel> envelopeKeys(const Field& field) {
     return channels;
 }
 
+namespace {
+// Where the parser stands in the document, followed through its events, so that a fault it meets
+// in the text is named by the field it lies in.
+class ParsePlace {
+public:
+    explicit ParsePlace(const std::string& file) : file(file) {}
+
+    bool onEvent(json::parse_event_t event, const json& parsed) {
+        switch (event) {
+            case json::parse_event_t::object_start:
+            case json::parse_event_t::array_start:
+                levels.push_back({event == json::parse_event_t::array_start, 0, {}, {}});
+                break;
+            case json::parse_event_t::key: {
+                Level& object = levels.back();
+                object.key = parsed.get<std::string>();
+                // The parser keeps the last of two values, so the first would be lost unseen.
+                if (!object.keys.insert(object.key).second) {
+                    throw FieldError(file + ": " + path() + ": a key given twice in one object");
+                }
+                break;
+            }
+            case json::parse_event_t::object_end:
+            case json::parse_event_t::array_end:
+                levels.pop_back();
+                valueDone();
+                break;
+            case json::parse_event_t::value:
+                valueDone();
+                break;
+        }
+        return true;
+    }
+
+    // The field being read: "items[2].radius"; empty at the top of the document.
+    std::string path() const {
+        std::string text;
+        for (const Level& level : levels) {
+            if (level.array) {
+                text = indexPath(text, level.index);
+            } else if (!level.keys.empty()) {
+                text = keyPath(text, level.key);
+            }
+        }
+        return text;
+    }
+
+    bool documentEnded() const { return ended; }
+
+private:
+    struct Level {
+        bool array;
+        std::size_t index;  // of the element being read, in an array
+        std::string key;    // of the member being read, in an object
+        std::set<std::string> keys;
+    };
+
+    void valueDone() {
+        if (levels.empty()) {
+            ended = true;
+        } else if (levels.back().array) {
+            ++levels.back().index;
+        }
+    }
+
+    const std::string& file;
+    std::vector<Level> levels;
+    bool ended = false;
+};
+}  // namespace
+
 json parseJson(const std::string& text, const std::string& file) {
+    // The parser takes a NUL for the end of the text, and would not see what follows it.
+    const std::size_t nul = text.find('\0');
+    if (nul != std::string::npos) {
+        const bool after = json::accept(text.substr(0, nul));
+        throw FieldError(file + ": " + (after ? "bytes after the document" : "a NUL byte") +
+                         ", at byte " + std::to_string(nul));
+    }
+    ParsePlace place(file);
     try {
-        return json::parse(text);
+        return json::parse(text, [&](int, json::parse_event_t event, json& parsed) {
+            return place.onEvent(event, parsed);
+        });
     } catch (const json::parse_error& failure) {
+        if (place.documentEnded()) {
+            throw FieldError(file + ": bytes after the document, at byte " +
+                             std::to_string(failure.byte > 0 ? failure.byte - 1 : 0));
+        }
         throw FieldError(file + ": not JSON (" + failure.what() + ")");
+    } catch (const json::out_of_range& failure) {
+        // A number past the range of a double ("1e999"): the parser names only the number.
+        const std::string message = failure.what();
+        const std::size_t open = message.find('\''), close = message.rfind('\'');
+        const std::string number =
+            open < close ? message.substr(open + 1, close - open - 1) : "the number";
+        const std::string field = place.path();
+        throw FieldError(file + ": " + (field.empty() ? "the document" : field) +
+                         ": expected a finite number, not " + number +
+                         ", which is beyond the range of numbers");
     }
 }
 
 namespace {
-// Edits (insert, remove, replace a letter, any case) from one key to the other.
+// Edits (insert, remove, replace a letter, swap two neighbours; any case) from one key to the
+// other.
 std::size_t editDistance(const std::string& a, const std::string& b) {
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    const auto same = [&](std::size_t i, std::size_t j) {
+        return std::tolower(static_cast<unsigned char>(a[i])) ==
+               std::tolower(static_cast<unsigned char>(b[j]));
+    };
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
     for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
         for (std::size_t j = 1; j <= b.size(); ++j) {
-            const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
-                              std::tolower(static_cast<unsigned char>(b[j - 1]));
-            const std::size_t next = std::min({row[j] + 1, row[j - 1] + 1, diagonal + !same});
-            diagonal = row[j];
-            row[j] = next;
+            d[i][j] =
+                std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + !same(i - 1, j - 1)});
+            if (i > 1 && j > 1 && same(i - 1, j - 2) && same(i - 2, j - 1)) {
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+            }
         }
     }
-    return row[b.size()];
+    return d[a.size()][b.size()];
 }
 
 // Close enough to be the key meant: a letter or two off, and not most of a short word.

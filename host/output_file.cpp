@@ -1,5 +1,6 @@
 #include "host/output_file.h"
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -9,7 +10,27 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "host/output_platform.h"
+
 namespace fs = std::filesystem;
+
+namespace {
+// An interrupt's handler may run at any moment of a write: it reads only this fixed buffer, and
+// only once the flag says it holds a whole path.
+char pendingPath[8192];
+std::atomic<bool> pending{false};
+}  // namespace
+
+void setPendingTemporary(const char* path) {
+    pending.store(false);
+    if (path == nullptr || std::strlen(path) >= sizeof pendingPath) return;
+    std::strcpy(pendingPath, path);
+    pending.store(true);
+}
+
+const char* pendingTemporary() {
+    return pending.load() ? pendingPath : nullptr;
+}
 
 namespace {
 [[noreturn]] void fail(const char* what, const std::string& path, const std::string& reason) {
@@ -20,15 +41,18 @@ std::string systemReason(int error) {
     return error != 0 ? std::strerror(error) : "the write was cut short";
 }
 
-// A symbolic link is written through, as opening it would, not replaced by a file.
-fs::path targetOf(const std::string& path) {
-    std::error_code ignored;
-    const fs::path given(path);
-    if (fs::is_symlink(given, ignored)) {
-        const fs::path resolved = fs::canonical(given, ignored);
-        if (!ignored) return resolved;
+// A symbolic link is written through, as opening it would, not replaced by a file: one whose
+// target is missing too, which the write then makes.
+fs::path targetOf(const std::string& path, const char* what) {
+    fs::path target(path);
+    std::error_code failed;
+    for (int links = 0; fs::is_symlink(fs::symlink_status(target, failed)); ++links) {
+        if (links == 40) fail(what, path, std::strerror(ELOOP));
+        const fs::path next = fs::read_symlink(target, failed);
+        if (failed) fail(what, path, failed.message());
+        target = next.is_absolute() ? next : target.parent_path() / next;
     }
-    return given;
+    return target;
 }
 
 // Devices and pipes are written in place; /dev/full replaced by a plain file would be a device
@@ -44,34 +68,65 @@ fs::path folderOf(const fs::path& target) {
     return folder.empty() ? fs::path(".") : folder;
 }
 
-// A new file beside the target, in the same folder so the rename never crosses a file system.
-std::FILE* openTemporary(const fs::path& target, fs::path& temporary) {
-    std::random_device seed;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%08x.partial", static_cast<unsigned>(seed()));
-        temporary = target;
-        temporary += suffix;
-        std::error_code ignored;
-        if (fs::exists(temporary, ignored)) continue;
-        return std::fopen(temporary.string().c_str(), "wb");
+// A new file beside the target, in the same folder so the rename never crosses a file system,
+// kept for an interrupt to remove until it is renamed or removed.
+class Temporary {
+public:
+    explicit Temporary(const fs::path& target) {
+        std::random_device seed;
+        for (int attempt = 0; attempt < 16 && file == nullptr; ++attempt) {
+            char suffix[32];
+            std::snprintf(suffix, sizeof suffix, ".%08x.partial", static_cast<unsigned>(seed()));
+            path = target;
+            path += suffix;
+            // Named before it exists: an interrupt between the open and the naming would leave it.
+            setPendingTemporary(path.string().c_str());
+            file = createNewFile(path.string());
+            created = file != nullptr;
+            if (!created) setPendingTemporary(nullptr);
+            if (!created && errno != EEXIST) return;
+        }
     }
-    errno = EEXIST;
-    return nullptr;
-}
+    ~Temporary() {
+        if (file != nullptr) std::fclose(file);
+        if (created && !kept) {
+            std::error_code ignored;
+            fs::remove(path, ignored);
+        }
+        setPendingTemporary(nullptr);
+    }
+    Temporary(const Temporary&) = delete;
+    Temporary& operator=(const Temporary&) = delete;
 
-// A folder in the way, no folder to write in, or a file there that may not be written.
+    // Null, with errno set, when no file could be made.
+    std::FILE* stream() const { return file; }
+    // The stream is closed by the caller from now on.
+    void released() { file = nullptr; }
+    // Renamed over the target; the error, if it was not.
+    std::error_code renameTo(const fs::path& target) {
+        std::error_code renamed;
+        fs::rename(path, target, renamed);
+        kept = !renamed;
+        return renamed;
+    }
+
+private:
+    fs::path path;
+    std::FILE* file = nullptr;
+    bool created = false;  // a name taken by another file is never removed
+    bool kept = false;
+};
+
+// A folder in the way, no folder to write in, or a file there that may not be written. Nothing
+// is opened: a pipe's reader would take the close for the end of the stream.
 void checkTarget(const fs::path& target, const std::string& path, const char* what) {
     std::error_code ignored;
     if (fs::is_directory(target, ignored)) fail(what, path, "it is a folder");
     const fs::path folder = folderOf(target);
     if (!fs::exists(folder, ignored)) fail(what, path, "there is no folder " + folder.string());
     if (!fs::is_directory(folder, ignored)) fail(what, path, folder.string() + " is not a folder");
-    if (fs::exists(target, ignored)) {
-        // Opened to append and closed unwritten, it is left as it was.
-        std::FILE* file = std::fopen(target.string().c_str(), "ab");
-        if (file == nullptr) fail(what, path, systemReason(errno));
-        std::fclose(file);
+    if (fs::exists(target, ignored) && !mayWrite(target.string())) {
+        fail(what, path, systemReason(errno));
     }
 }
 
@@ -88,40 +143,32 @@ int writeAndClose(std::FILE* file, const void* bytes, std::size_t count) {
 
 void writeWholeFile(const std::string& path, const void* bytes, std::size_t count,
                     const char* what) {
-    const fs::path target = targetOf(path);
+    const fs::path target = targetOf(path, what);
     checkTarget(target, path, what);
     if (!replaceable(target)) {
-        std::FILE* file = std::fopen(target.string().c_str(), "wb");
-        if (file == nullptr) fail(what, path, systemReason(errno));
-        if (const int error = writeAndClose(file, bytes, count)) fail(what, path, systemReason(error));
+        std::string reason;
+        std::FILE* file = openInPlace(target.string(), reason);
+        if (file == nullptr) fail(what, path, reason);
+        if (const int error = writeAndClose(file, bytes, count))
+            fail(what, path, systemReason(error));
         return;
     }
-    fs::path temporary;
-    std::FILE* file = openTemporary(target, temporary);
-    if (file == nullptr) fail(what, path, systemReason(errno));
-    std::error_code ignored;
-    if (const int error = writeAndClose(file, bytes, count)) {
-        fs::remove(temporary, ignored);
-        fail(what, path, systemReason(error));
-    }
-    std::error_code renamed;
-    fs::rename(temporary, target, renamed);
-    if (renamed) {
-        fs::remove(temporary, ignored);
+    Temporary temporary(target);
+    if (temporary.stream() == nullptr) fail(what, path, systemReason(errno));
+    const int error = writeAndClose(temporary.stream(), bytes, count);
+    temporary.released();
+    if (error != 0) fail(what, path, systemReason(error));
+    if (const std::error_code renamed = temporary.renameTo(target)) {
         fail(what, path, renamed.message());
     }
 }
 
 void checkWritable(const std::string& path, const char* what) {
-    const fs::path target = targetOf(path);
+    const fs::path target = targetOf(path, what);
     checkTarget(target, path, what);
     if (!replaceable(target)) return;
-    std::error_code ignored;
-    fs::path temporary;
-    std::FILE* file = openTemporary(target, temporary);
-    if (file == nullptr) fail(what, path, systemReason(errno));
-    std::fclose(file);
-    fs::remove(temporary, ignored);
+    const Temporary temporary(target);
+    if (temporary.stream() == nullptr) fail(what, path, systemReason(errno));
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
@@ -130,14 +177,18 @@ bool sameFile(const std::string& a, const std::string& b) {
     return !failed && same;
 }
 
-void checkOutput(const std::string& path, const std::vector<std::string>& inputs,
-                 const char* what) {
+void refuseInputs(const std::string& path, const std::vector<std::string>& inputs,
+                  const char* what) {
     for (const std::string& input : inputs) {
         if (!input.empty() && sameFile(path, input)) {
-            throw std::runtime_error(std::string("cannot write the ") + what + " " + path +
-                                     ": it is " + input + ", which this command reads");
+            fail(what, path, "it is " + input + ", which this command reads");
         }
     }
+}
+
+void checkOutput(const std::string& path, const std::vector<std::string>& inputs,
+                 const char* what) {
+    refuseInputs(path, inputs, what);
     checkWritable(path, what);
 }
 

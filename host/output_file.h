@@ -8,17 +8,24 @@
 // Writes the bytes to a temporary file beside the target, checks every write and the close, and
 // only then renames it over the target; a failure leaves the old file as it was and throws
 // std::runtime_error naming the file (as `what`, "picture" or "settings file") and the system's
-// reason. A device or pipe is written in place: it cannot be replaced.
+// reason. A symbolic link is written through, to its target, which is made if it is missing. A
+// device or pipe is written in place, opened once: it cannot be replaced, and a pipe that no
+// program reads is an error, not a wait.
 void writeWholeFile(const std::string& path, const void* bytes, std::size_t count,
                     const char* what);
 
 // Throws the same way when the file could not be written later: a folder given, a folder
 // missing, or no permission to write there. Checked before work that takes long, so a mistyped
-// path is found at once.
+// path is found at once; a device or pipe is not opened to check it.
 void checkWritable(const std::string& path, const char* what);
 
 // Whether two paths name one file; false where either does not exist.
 bool sameFile(const std::string& a, const std::string& b);
+
+// Throws the same way, naming both, when the file is one of the inputs (as the same file, through
+// links too).
+void refuseInputs(const std::string& path, const std::vector<std::string>& inputs,
+                  const char* what);
 
 // A file the command is to write, checked before the work that takes long: one of the command's
 // own inputs is refused, and so is one that could not be written (as checkWritable).

@@ -357,6 +357,10 @@ void carryValue(PanelControl& c, ControlValue& value, bool toModule) {
 }  // namespace
 
 void holdToRange(PanelControl& c) {
+    if (c.kind == ControlKind::miniRGB) {
+        for (int& channel : c.ints) channel = std::clamp(channel, 0, 255);
+        return;
+    }
     const bool ranged = c.kind == ControlKind::percent || c.kind == ControlKind::miniSlider ||
                         c.kind == ControlKind::slider;
     if (!ranged) return;

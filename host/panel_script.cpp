@@ -1,11 +1,10 @@
 #include "host/panel_script.h"
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
+#include "host/input_file.h"
 #include "host/json_field.h"
 
 std::string ControlRef::describe() const {
@@ -185,8 +184,23 @@ PanelStep keyStep(const Field& field) {
     return PanelStep::typing(keyCode(field["key"]), qualifiers);
 }
 
+// What a step does: one of these, and only one, since the step would play the first and drop
+// the rest.
+constexpr const char* actions[] = {"set",         "press",          "key",  "mouseButton",
+                                   "mouseMove",   "activate",       "idle", "draw",
+                                   "drawControl", "envelopeEditor", "close"};
+
 PanelStep step(const Field& field) {
     field.object();
+    const char* given = nullptr;
+    for (const char* action : actions) {
+        if (!field.has(action)) continue;
+        if (given != nullptr) {
+            field.fail(std::string("one action, not both \"") + given + "\" and \"" + action +
+                       "\"");
+        }
+        given = action;
+    }
     if (field.has("set"))
         return PanelStep::setValue(controlRef(field, "set"), stepValue(field["value"]));
     if (field.has("press")) {
@@ -223,7 +237,8 @@ PanelStep step(const Field& field) {
 
 PanelScript PanelScript::parse(const std::string& text, const std::string& file) {
     const nlohmann::json document = parseJson(text, file);
-    const Field root(document, "", file);
+    AskedKeys asked;
+    const Field root(document, "", file, &asked);
     root.object();
     PanelScript script;
     const Field panels = root["panels"];
@@ -231,6 +246,8 @@ PanelScript PanelScript::parse(const std::string& text, const std::string& file)
         const Field part = panels[i];
         part.object();
         PanelScriptPart played;
+        // Both keys are known; a part that gives both plays for its place in the opening order.
+        part.has("title");
         if (part.has("opening")) {
             played.opening = part["opening"].integer(1, 100000);
         } else {
@@ -247,12 +264,11 @@ PanelScript PanelScript::parse(const std::string& text, const std::string& file)
         }
         script.add(std::move(played));
     }
+    // A key misspelt would otherwise leave its step or its setting silently out.
+    rejectUnknownKeys(document, asked, file);
     return script;
 }
 
 PanelScript PanelScript::fromFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error(path + ": cannot read the panel script");
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return parse(text, path);
+    return parse(readInputFile(path, "panel script"), path);
 }

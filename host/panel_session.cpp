@@ -184,7 +184,20 @@ int runPanelSession(const PanelRequest& request, const PanelInspector& inspect) 
     host.directories.content = request.content;
     host.images.echoTo(stderr);
     host.panels.script = std::move(script);
+    host.panels.showPaintProgress(stderr);
     Module module(request.module);
+    // What the command has read by the time it writes: the module and any image the module asked
+    // for, beside the files it was given.
+    const auto readBy = [&](bool withSettings) {
+        std::vector<std::string> files = {request.script, request.scene, module.path()};
+        if (withSettings) files.push_back(request.settings);
+        files.insert(files.end(), host.images.filesRead().begin(), host.images.filesRead().end());
+        return files;
+    };
+    const auto writePicture = [&](const std::string& file, const PanelRecord& panel) {
+        refuseInputs(file, readBy(true), "picture");
+        writePanelPicture(file, panel);
+    };
     std::optional<SceneServices> sceneServices;
     if (scene) sceneServices.emplace(*scene, host.globals);
 
@@ -216,10 +229,12 @@ int runPanelSession(const PanelRequest& request, const PanelInspector& inspect) 
             faults.push_back("no panel opened");
         } else {
             std::printf("%s: %s\n", opened->title.c_str(), opened->result != 0 ? "OK" : "Cancel");
-            if (!request.picture.empty()) writePanelPicture(request.picture, *opened);
-            if (!request.save.empty() && opened->result != 0 &&
-                !effect.save(request.save, modeOf(request, request.save))) {
-                faults.push_back(request.server + " has no settings block to save");
+            if (!request.picture.empty()) writePicture(request.picture, *opened);
+            if (!request.save.empty() && opened->result != 0) {
+                refuseInputs(request.save, readBy(false), "settings file");
+                if (!effect.save(request.save, modeOf(request, request.save))) {
+                    faults.push_back(request.server + " has no settings block to save");
+                }
             }
         }
     }
@@ -228,7 +243,7 @@ int runPanelSession(const PanelRequest& request, const PanelInspector& inspect) 
         if (titled == nullptr || titled->opens == 0) {
             faults.push_back("no panel '" + title + "' opened, so none was drawn to " + file);
         } else {
-            writePanelPicture(file, *titled);
+            writePicture(file, *titled);
         }
     }
     if (inspect) inspect(host.panels);

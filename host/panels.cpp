@@ -1,6 +1,7 @@
 #include "host/panels.h"
 
 #include <algorithm>
+#include <limits>
 #include <sstream>
 
 #include "host/stand_in_host.h"
@@ -391,6 +392,8 @@ void PanelServices::pixel(PanelId panel, int r, int g, int b, int x, int y) {
     const Rgb colour{channel(r), channel(g), channel(b)};
     const bool inside = canvas(*record).set(x, y, colour);
     drawLog.push_back({DrawCall::pixel, record->number, r, g, b, x, y, 1, 1, !inside});
+    // The clock is read a few times a row, not for every pixel.
+    if (painting && ++paintedPixels % 64 == 0) (*painting)(paintedPixels);
 }
 
 void PanelServices::box(PanelId panel, int colour, int x, int y, int width, int height) {
@@ -448,11 +451,35 @@ void PanelServices::paintControl(PanelRecord& panel, PanelControl& control) {
     callDrawCallback(control, control.state);
 }
 
+void PanelServices::showPaintProgress(std::FILE* stream,
+                                      std::function<WorkProgress::Clock::time_point()> now) {
+    progressStream = stream;
+    progressClock = std::move(now);
+}
+
 void PanelServices::callDrawCallback(PanelControl& control, int mode) {
     if (control.drawCallback == nullptr || control.inDrawCallback) return;
+    // Only the outermost paint is followed: one line for the wait the user sees.
+    const bool followed = progressStream != nullptr && !painting;
+    const int area = std::max(control.hot.width * control.hot.height, 1);
+    if (followed) {
+        const std::string what = control.label.empty() ? "control " + std::to_string(control.index)
+                                                       : "'" + control.label + "'";
+        painting = std::make_unique<WorkProgress>(
+            area, "pixels",
+            "painting " + what + " of '" + owner(control).title + "': ", progressStream,
+            progressClock);
+        paintedPixels = 0;
+        (*painting)(0);
+    }
     control.inDrawCallback = true;
     onControl(control, [&] { control.drawCallback(&control.host, control.userData, mode); });
     control.inDrawCallback = false;
+    if (followed) {
+        // However many pixels the module painted, the paint is done: a terminal's line ends.
+        (*painting)(area);
+        painting.reset();
+    }
 }
 
 void PanelServices::callEventCallback(PanelControl& control) {
@@ -628,6 +655,14 @@ bool PanelServices::runStep(PanelRecord& panel, const PanelStep& step) {
 }
 
 namespace {
+// A whole number the user typed, as an int: one beyond the int's range is held to its end
+// before the controls' own ranges hold it further.
+int wholeWithinInt(double whole) {
+    constexpr double lowest = std::numeric_limits<int>::min();
+    constexpr double highest = std::numeric_limits<int>::max();
+    return static_cast<int>(std::clamp(whole, lowest, highest));
+}
+
 // The index of a choice's item by its text, or -1.
 int itemIndex(const PanelControl& control, const std::string& text) {
     for (std::size_t i = 0; i < control.items.size(); ++i) {
@@ -670,7 +705,7 @@ bool PanelServices::setByUser(PanelRecord& panel, PanelControl& control, const S
         case ControlValueKind::intTriple:
             if (value.kind != StepValue::triple || !value.whole)
                 return refuse("three whole numbers");
-            for (int i = 0; i < 3; ++i) control.ints[i] = static_cast<int>(value.numbers[i]);
+            for (int i = 0; i < 3; ++i) control.ints[i] = wholeWithinInt(value.numbers[i]);
             break;
         case ControlValueKind::doubleTriple:
             if (value.kind != StepValue::triple) return refuse("three numbers");
@@ -693,7 +728,7 @@ bool PanelServices::setByUser(PanelRecord& panel, PanelControl& control, const S
                                   value.numbers[0] >= static_cast<double>(control.items.size()))) {
                 return refuse("the index of one of its items");
             } else {
-                control.integer = static_cast<std::intptr_t>(value.numbers[0]);
+                control.integer = wholeWithinInt(value.numbers[0]);
             }
             break;
         }

@@ -64,6 +64,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -73,6 +75,7 @@
 #include "host/offscreen_gl.h"
 #include "host/panel_picture.h"
 #include "host/panel_script.h"
+#include "host/progress.h"
 #include "library/panel_services.h"
 
 struct PanelRect {
@@ -242,6 +245,11 @@ public:
     static constexpr int idleAnswersAllowed = 50;
     // Opens nest at most this deep (a panel opened from a button of another, and so on).
     static constexpr int deepestNesting = 16;
+    // From now on a control's draw callback that paints for over a second (a preview sphere on
+    // heavy settings) shows the pixels painted of its area on the stream, as a render shows its
+    // rows; `now` stands in for the clock in tests.
+    void showPaintProgress(std::FILE* stream, std::function<WorkProgress::Clock::time_point()> now =
+                                                  WorkProgress::Clock::now);
 
     // ---- What the tests read -----------------------------------------------------------------
 
@@ -347,12 +355,17 @@ private:
     std::vector<std::string> faults;
     std::vector<PanelCall> callLog;
     std::vector<DrawCall> drawLog;
+    std::FILE* progressStream = nullptr;
+    std::function<WorkProgress::Clock::time_point()> progressClock;
+    // The outermost draw callback painting now, while progress is shown.
+    std::unique_ptr<WorkProgress> painting;
+    int paintedPixels = 0;
 };
 
 // A slider, mini slider or percent field holds only what its range allows of what the user sets,
-// as a host's control does; a value that is not a number takes the range's start. What a module
-// sets is kept as given, so that opening a panel never changes a setting. Other kinds are left
-// as they are.
+// as a host's control does; a value that is not a number takes the range's start. A colour
+// holds each channel to 0..255 the same way. What a module sets is kept as given, so that
+// opening a panel never changes a setting. Other kinds are left as they are.
 void holdToRange(PanelControl& control);
 
 // The control's shape as the host paints it: its label, then its field by kind, greyed when it

@@ -198,6 +198,13 @@ void Renderer::raiseGrid(const Item& grid, ImageList& list) {
     tracer.setHeights(grid, std::move(heights));
 }
 
+std::vector<std::string> Renderer::filesRead() const {
+    std::vector<std::string> files = scene_.filesNamed();
+    for (const auto& module : modules) files.push_back(module->path());
+    files.insert(files.end(), images.filesRead().begin(), images.filesRead().end());
+    return files;
+}
+
 const Module* Renderer::module(const std::string& name) const {
     for (std::size_t i = 0; i < scene_.modules.size(); ++i) {
         if (scene_.modules[i] == name) return modules[i].get();
@@ -245,6 +252,7 @@ FrameBuffers Renderer::renderFrame(int frame) {
     setCamera();
 
     FrameBuffers buffers(scene_.width, scene_.height, scene_.depthBackground);
+    if (rowReport) rowReport(0);
     for (int y = 0; y < scene_.height; ++y) {
         for (int x = 0; x < scene_.width; ++x) {
             context = {x, y, 0, 0};

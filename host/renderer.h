@@ -90,11 +90,15 @@ public:
     void keepTraceLog() { keepingTraces = true; }
     // From now on the log keeps every surface the shade function shades.
     void keepShadeLog() { keepingShades = true; }
-    // Called after each row of a frame's pixels with the rows done so far.
+    // Called with 0 once a frame's set-up (new-time, the grids displaced) is done and its pixels
+    // begin, then after each row with the rows done so far.
     void reportRows(std::function<void(int rowsDone)> report) { rowReport = std::move(report); }
 
     const Scene& scene() const { return scene_; }
     const RenderLog& log() const { return log_; }
+    // Every file the render has read so far: the scene's own (Scene::filesNamed), its module
+    // files, and the images its effects asked the host for.
+    std::vector<std::string> filesRead() const;
     // The module loaded for a name of the scene's module list; null for another name.
     const Module* module(const std::string& name) const;
 
@@ -167,6 +171,7 @@ private:
         ImageId load(const std::string& path);
         // Why the last load failed, the file named.
         const std::string& failure() const { return list.failure(); }
+        const std::vector<std::string>& filesRead() const { return list.filesRead(); }
 
     private:
         ImageList& list;

@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <map>
 
+#include "host/input_file.h"
 #include "host/json_field.h"
 #include "host/paths.h"
 
@@ -264,6 +263,24 @@ std::string Scene::pathOf(const std::string& named) const {
     return slash == std::string::npos ? named : file.substr(0, slash + 1) + named;
 }
 
+std::vector<std::string> Scene::filesNamed() const {
+    std::vector<std::string> files{file};
+    const auto addEffects = [&](const std::vector<EffectUse>& uses) {
+        for (const EffectUse& use : uses) {
+            if (!use.settingsFile.empty()) files.push_back(pathOf(use.settingsFile));
+            for (const std::string& image : use.images) files.push_back(pathOf(image));
+        }
+    };
+    for (const Surface& surface : surfaces) addEffects(surface.shaders);
+    for (const Item& item : items) {
+        addEffects(item.object.displacement);
+        if (!item.object.heightImage.empty()) files.push_back(pathOf(item.object.heightImage));
+    }
+    addEffects(pixelFilters);
+    addEffects(imageFilters);
+    return files;
+}
+
 namespace {
 Scene readScene(const json& document, const std::string& file) {
     Scene scene;
@@ -355,8 +372,11 @@ Scene parseScene(const std::string& text, const std::string& file) {
 }
 
 Scene loadScene(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw SceneError(path + ": cannot read the scene file");
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string text;
+    try {
+        text = readInputFile(path, "scene file");
+    } catch (const InputFileError& failure) {
+        throw SceneError(failure.what());
+    }
     return parseScene(text, path);
 }

@@ -154,9 +154,13 @@ struct Scene {
     const Item* camera() const;
     // A path named in the scene, taken from the scene file's folder unless it is absolute.
     std::string pathOf(const std::string& named) const;
+    // The files the scene names for its render to read, as pathOf finds them: itself, its
+    // effects' settings files and images, and its grids' height images.
+    std::vector<std::string> filesNamed() const;
 };
 
-// Throws SceneError (a bad field, naming it) or std::runtime_error (an unreadable file).
+// Throws SceneError: a bad field, naming it, or a file that cannot be read (missing, a folder,
+// larger than maxTextInputBytes of host/input_file.h), naming the file.
 Scene loadScene(const std::string& path);
 // The same from text; `file` names it in messages and anchors its relative paths.
 Scene parseScene(const std::string& text, const std::string& file);

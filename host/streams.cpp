@@ -2,18 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <utility>
 
+#include "host/input_file.h"
 #include "host/output_file.h"
 
 namespace {
 std::string readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw std::runtime_error("cannot read the settings file " + path);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    return readInputFile(path, "settings file");
 }
 
 void writeFile(const std::string& path, const char* bytes, std::size_t count) {
@@ -107,6 +104,10 @@ TextLoadStream::TextLoadStream(std::vector<std::string> lines) : block(std::move
 
 TextLoadStream TextLoadStream::fromFile(const std::string& path) {
     const std::string text = readFile(path);
+    const auto nonText = std::find_if(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n') || byte == 0x7F;
+    });
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -117,7 +118,9 @@ TextLoadStream TextLoadStream::fromFile(const std::string& path) {
         lines.push_back(std::move(line));
         start = end + 1;
     }
-    return TextLoadStream(std::move(lines));
+    TextLoadStream stream(std::move(lines));
+    if (nonText != text.end()) stream.nonText = static_cast<std::size_t>(nonText - text.begin());
+    return stream;
 }
 
 const LoadStream* TextLoadStream::record() {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,8 @@ private:
 class BinaryLoadStream {
 public:
     explicit BinaryLoadStream(std::vector<unsigned char> bytes = {});
-    // Throws std::runtime_error when the file cannot be read.
+    // Throws std::runtime_error when the file cannot be read: missing, a folder, or larger than
+    // maxTextInputBytes (host/input_file.h).
     static BinaryLoadStream fromFile(const std::string& path);
 
     // The record to hand to a module's load; valid while this stream lives.
@@ -96,7 +98,7 @@ class TextLoadStream {
 public:
     explicit TextLoadStream(std::vector<std::string> lines = {});
     // One record per line; a line's closing carriage return is dropped. Throws
-    // std::runtime_error when the file cannot be read.
+    // std::runtime_error when the file cannot be read, as a binary one.
     static TextLoadStream fromFile(const std::string& path);
 
     // Each read delivers the next line cut to count - 1 characters, NUL-terminated and
@@ -107,10 +109,14 @@ public:
     // Lines delivered so far, of size().
     std::size_t position() const { return next; }
     std::size_t size() const { return block.size(); }
+    // Where the file read held a byte that no line of text holds (a NUL, a control byte other
+    // than tab, carriage return and line feed), as the byte's offset; none for a text file.
+    std::optional<std::size_t> firstNonTextByte() const { return nonText; }
 
 private:
     static int read(void* data, void* buffer, int count);
 
+    std::optional<std::size_t> nonText;
     LoadStream stream{streamText, nullptr, read};
     std::vector<std::string> block;
     std::size_t next = 0;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -198,6 +199,13 @@ TEST(ImageList, RefusesWhatIsNotASoundPngNamingTheFile) {
     Bytes corrupt = png;
     corrupt[45] ^= 0xff;  // inside the image data, so its check sum fails
     const RawFile damaged("damaged.png", corrupt);
+    // A sound start, then a gigabyte of nothing (sparse, so the test writes little): no PNG of 3
+    // x 2 pixels holds that much, and none of it is read.
+    const RawFile grown("grown.png", png);
+    std::filesystem::resize_file(grown.path, std::uintmax_t(1) << 30);
+    const std::string folder = temporaryPath("folder.png");
+    std::filesystem::create_directories(folder);
+    const std::string zero = "/dev/zero";
     const struct {
         const std::string& path;
         const char* says;
@@ -211,6 +219,11 @@ TEST(ImageList, RefusesWhatIsNotASoundPngNamingTheFile) {
         {damaged.path, "damaged PNG file"},
         {huge.path, "30000 x 30000 pixels, larger than the 16384 x 16384 an image may have"},
         {tall.path, "1 x 16385 pixels, larger than"},
+        {grown.path, "larger than a PNG file of 3 x 2 pixels may be (65 MiB)"},
+        {folder, "a folder, not an image"},
+#ifndef _WIN32
+        {zero, "not a PNG file"},  // endless: only its first bytes are read
+#endif
     };
     StandInHost host;
     ASSERT_NE(host.images.load(sound.path), nullptr);
@@ -276,7 +289,7 @@ TEST(ImageList, WarnsOnceForEachImageAModuleCannotHave) {
     EXPECT_EQ(list.load(garbage.path.c_str()), 0);
     const std::vector<std::string>& warnings = host.images.warnings();
     ASSERT_EQ(warnings.size(), 2u);
-    EXPECT_EQ(warnings[0], missing + ": cannot open: No such file or directory");
+    EXPECT_EQ(warnings[0], missing + ": cannot read the image: No such file or directory");
     EXPECT_THAT(warnings[1], testing::StartsWith(garbage.path + ": not a PNG file"));
     EXPECT_EQ(host.images.count(), 0u);
 }

@@ -13,9 +13,17 @@
 #include "tests/temporary_path.h"
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <cstring>
+
+#include "host/output_platform.h"
 #endif
 
 namespace {
@@ -118,6 +126,90 @@ TEST(OutputFile, ADeviceIsWrittenInPlaceAndItsFailureReported) {
                 HasSubstr("cannot write the picture /dev/full: No space left on device"));
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
     EXPECT_NO_THROW(writeWholeFile("/dev/null", "x", 1, "picture"));
+}
+
+// A pipe is opened once, by the write: a check that opened it too would hand its reader the end
+// of the stream, and the write would then wait for a reader that never comes.
+TEST(OutputFile, APipeIsWrittenThroughOnceAndOneNoProgramReadsIsRefused) {
+    const std::string pipe = folderFor("pipe") + "picture.png";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_THAT(failureOf([&] { writeWholeFile(pipe, "x", 1, "picture"); }),
+                HasSubstr("cannot write the picture " + pipe +
+                          ": it is a pipe that no program "
+                          "reads"));
+
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    checkOutput(pipe, {}, "picture");
+    // A writer that came and went would have left its hang-up behind.
+    pollfd ready{reader, POLLIN, 0};
+    EXPECT_EQ(poll(&ready, 1, 0), 0) << "the check opened the pipe";
+    writeWholeFile(pipe, "the picture", 11, "picture");
+    char got[32] = {};
+    EXPECT_EQ(read(reader, got, sizeof got), 11);
+    EXPECT_STREQ(got, "the picture");
+    close(reader);
+    EXPECT_TRUE(fs::is_fifo(pipe)) << "a pipe is not replaced by a file";
+}
+
+// Through a link, as opening it would write: a link whose target is missing makes the target,
+// and the link stays.
+TEST(OutputFile, ALinkIsWrittenThroughEvenWhenItsTargetIsMissing) {
+    const std::string folder = folderFor("links");
+    fs::create_symlink("missing.png", folder + "dangling.png");
+    fs::create_symlink("dangling.png", folder + "twice.png");
+    put(folder + "there.png", "old");
+    fs::create_symlink(folder + "there.png", folder + "absolute.png");
+    for (const char* link : {"twice.png", "absolute.png"}) {
+        SCOPED_TRACE(link);
+        checkWritable(folder + link, "picture");
+        writeWholeFile(folder + link, std::string(link).data(), std::strlen(link), "picture");
+        EXPECT_TRUE(fs::is_symlink(folder + link));
+        EXPECT_EQ(contents(folder + link), link);
+    }
+    EXPECT_EQ(contents(folder + "missing.png"), "twice.png");
+    EXPECT_EQ(contents(folder + "there.png"), "absolute.png");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 5);
+
+    fs::create_symlink("loop.png", folder + "loop.png");
+    EXPECT_THAT(failureOf([&] { writeWholeFile(folder + "loop.png", "x", 1, "picture"); }),
+                HasSubstr("cannot write the picture " + folder +
+                          "loop.png: Too many levels of "
+                          "symbolic links"));
+}
+
+// An interrupt while the temporary is written takes it away before the program ends. A child
+// writes big pictures over and over until it is interrupted in the midst of one.
+TEST(OutputFile, AnInterruptDuringTheWriteLeavesNoTemporaryBehind) {
+    const std::string folder = folderFor("interrupted");
+    const std::string path = folder + "picture.png";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        removeTemporariesOnInterrupt();
+        const std::string big(64 << 20, 'x');
+        for (;;) {
+            try {
+                writeWholeFile(path, big.data(), big.size(), "picture");
+            } catch (...) {
+                _exit(2);
+            }
+        }
+    }
+    const auto partial = [&] {
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            if (entry.path().extension() == ".partial") return true;
+        }
+        return false;
+    };
+    bool seen = false;
+    for (int wait = 0; wait < 20000 && !(seen = partial()); ++wait) usleep(500);
+    kill(child, SIGINT);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(seen) << "the child never wrote";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "status " << status;
+    EXPECT_FALSE(partial());
 }
 #endif
 

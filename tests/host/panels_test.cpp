@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -385,6 +389,71 @@ TEST_F(PanelTest, AScriptSetsValuesByLabelAndOnlyOKKeepsThem) {
     EXPECT_FALSE(in.overran());
 }
 
+// As a host's controls hold what is typed into them; a number beyond any int is held too, not
+// cast past its range.
+TEST_F(PanelTest, WhatTheUserSetsIsHeldToTheRangeOfItsControl) {
+    struct Case {
+        const char* label;
+        StepValue value;
+        std::vector<double> held;
+    };
+    const Case cases[] = {
+        {"Colour:", StepValue::of(300, -5, 1e9), {255, 0, 255}},
+        {"Colour:", StepValue::of(1e300, 128, -1e300), {255, 128, 0}},
+        {"Slider:", StepValue::of(40), {5}},
+        {"Slider:", StepValue::of(-1e300), {-5}},
+        {"Mini slider:", StepValue::of(3), {16}},
+        {"Percent:", StepValue::of(140), {100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.label) + " " + c.value.describe());
+        openPanel(Steps{PanelStep::setValue(named(c.label), c.value), PanelStep::cancel()});
+        const PanelControl& set = control(c.label);
+        std::vector<double> held;
+        if (set.valueKind == ControlValueKind::intTriple) {
+            held.assign(set.ints, set.ints + 3);
+        } else if (set.valueKind == ControlValueKind::floating) {
+            held = {set.floating};
+        } else {
+            held = {double(set.integer)};
+        }
+        EXPECT_EQ(held, c.held);
+        EXPECT_TRUE(host.panels.errors().empty());
+    }
+}
+
+// A preview that paints for over a second says how far it has come, as a render does; one that
+// paints at once says nothing. The clock stands in for time: each reading is a step later.
+TEST_F(PanelTest, APaintThatTakesOverASecondShowsThePixelsPaintedAndTheTimeLeft) {
+    for (const double step : {0.125, 0.0}) {
+        SCOPED_TRACE(step);
+        const std::string path = temporaryPath("progress.txt");
+        std::FILE* stream = std::fopen(path.c_str(), "w+");
+        ASSERT_NE(stream, nullptr);
+        double seconds = 0;
+        host.panels.showPaintProgress(stream, [&] {
+            seconds += step;
+            return WorkProgress::Clock::time_point(
+                std::chrono::duration_cast<WorkProgress::Clock::duration>(
+                    std::chrono::duration<double>(seconds)));
+        });
+        openPanel(Steps{PanelStep::drawing(named("Area:")), PanelStep::cancel()});
+        std::fclose(stream);
+        std::ifstream file(path);
+        const std::string shown{std::istreambuf_iterator<char>(file),
+                                std::istreambuf_iterator<char>()};
+        // The area's 40 x 30 pixels, 64 to a reading: a second has passed at the 7th reading,
+        // and the pace of those 448 pixels leaves 752 to go in 1.5 s.
+        if (step > 0) {
+            EXPECT_THAT(shown, HasSubstr("painting 'Area:' of 'Render Test v1.0': 448 of 1200 "
+                                         "pixels, 1 s left\n"));
+        } else {
+            EXPECT_EQ(shown, "");
+        }
+    }
+    host.panels.showPaintProgress(nullptr);
+}
+
 TEST_F(PanelTest, ANestedOpenFromAButtonPlaysItsOwnPart) {
     for (const bool nestedOK : {true, false}) {
         SCOPED_TRACE(nestedOK ? "nested OK" : "nested Cancel");
@@ -508,6 +577,20 @@ TEST(PanelScript, ReadsItsStepsFromJsonAndNamesTheFieldAtFault) {
         {R"({"panels": [{"title": "T", "steps": [{"wave": 1}]}]})", "expected a step"},
         {R"({"panels": [{"steps": []}]})", "panels[0].title: expected a non-empty text"},
         {R"({"panels": [{"title": "T", "steps": [{"set": "A"}]}]})", "value: expected a value"},
+        // A step plays one action: a second would be dropped unseen.
+        {R"({"panels": [{"title": "T", "steps": [{"set": "A", "value": 1, "press": "B"}]}]})",
+         "panels[0].steps[0]: expected one action, not both \"set\" and \"press\""},
+        // A key misspelt, in a step or a part, would leave its setting silently out.
+        {R"({"panels": [{"title": "T", "steps": [{"press": "A", "nht": 2}]}]})",
+         "bad.json: panels[0].steps[0].nht: unknown key; did you mean \"nth\"?"},
+        {R"({"panels": [{"title": "T", "refuseopen": true, "steps": []}]})",
+         "bad.json: panels[0].refuseopen: unknown key; did you mean \"refuseOpen\"?"},
+        {R"({"panels": [{"title": "T", "steps": [{"draw": "panel", "value": 3}]}]})",
+         "bad.json: panels[0].steps[0].value: unknown key"},
+        {R"({"panel": []})", "bad.json: panels: expected an array"},
+        {R"({"panels": [], "comment": "x"})", "bad.json: comment: unknown key"},
+        {R"({"panels": [{"title": "T", "steps": []}], "panels": []})",
+         "bad.json: panels: a key given twice in one object"},
     };
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.text);

@@ -584,17 +584,24 @@ TEST(Renderer, ASettingsFileTheLoadDoesNotReadAsItStandsIsWarnedOfNamingTheEffec
         const char* what;
         std::string bytes;
         const char* mode;
-        std::string warning;  // empty: none
+        std::vector<std::string> warnings;
     };
     const std::string size = std::to_string(whole.size());
     const Case cases[] = {
-        {"whole", whole, "binary", ""},
-        {"cut short", whole.substr(0, 20), "binary", "the block ended before the effect's load"},
-        {"empty", "", "binary", "the block ended before the effect's load"},
-        {"grown", whole + std::string(64, '\0'), "binary",
-         "the effect's load read " + size + " of its " + std::to_string(whole.size() + 64) +
-             " bytes"},
-        {"the other mode", whole, "text", "the block ended before the effect's load"},
+        {"whole", whole, "binary", {}},
+        {"cut short", whole.substr(0, 20), "binary", {"the block ended before the effect's load"}},
+        {"empty", "", "binary", {"the block ended before the effect's load"}},
+        {"grown",
+         whole + std::string(64, '\0'),
+         "binary",
+         {"the effect's load read " + size + " of its " + std::to_string(whole.size() + 64) +
+          " bytes"}},
+        // A host reads the file as it is told; the user is told why the effect looks wrong.
+        {"the other mode",
+         whole,
+         "text",
+         {"read as a text block, but byte 0 is one no text line holds: is it a binary block?",
+          "the block ended before the effect's load"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -608,13 +615,11 @@ TEST(Renderer, ASettingsFileTheLoadDoesNotReadAsItStandsIsWarnedOfNamingTheEffec
                                  {"settings", path},
                                  {"settingsMode", c.mode}}}}}};
         const Rendered rendered = render(scene);
-        if (c.warning.empty()) {
-            EXPECT_THAT(rendered.log.warnings, ::testing::IsEmpty());
-            continue;
+        ASSERT_EQ(rendered.log.warnings.size(), c.warnings.size());
+        for (std::size_t i = 0; i < c.warnings.size(); ++i) {
+            EXPECT_THAT(rendered.log.warnings[i], HasSubstr("RenderTest_Shader: " + path + ": "));
+            EXPECT_THAT(rendered.log.warnings[i], HasSubstr(c.warnings[i]));
         }
-        ASSERT_EQ(rendered.log.warnings.size(), 1u);
-        EXPECT_THAT(rendered.log.warnings[0], HasSubstr("RenderTest_Shader: " + path + ": "));
-        EXPECT_THAT(rendered.log.warnings[0], HasSubstr(c.warning));
     }
 }
 
@@ -864,7 +869,16 @@ TEST(Renderer, ASetUpFaultNamesTheEffectAndWhatWentWrong) {
          "RenderTest_Shader refused activation at version 3 (answered 1)"},
         {"a settings file that is not there",
          {{"module", testModule}, {"server", "RenderTest_Shader"}, {"settings", "missing.blk"}},
-         "surfaces[0].shaders[0] RenderTest_Shader: cannot read the settings file"},
+         "surfaces[0].shaders[0] RenderTest_Shader: missing.blk: cannot read the settings file: "
+         "No such file or directory"},
+        {"a folder for a settings file",
+         {{"module", testModule}, {"server", "RenderTest_Shader"}, {"settings", ".."}},
+         "RenderTest_Shader: ..: a folder, not a settings file"},
+#ifndef _WIN32
+        {"an endless settings file",
+         {{"module", testModule}, {"server", "RenderTest_Shader"}, {"settings", "/dev/zero"}},
+         "RenderTest_Shader: /dev/zero: larger than the 16 MiB a settings file may be"},
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1006,6 +1020,22 @@ TEST(Scene, ABadSceneNamesTheFieldAndWhatWasExpected) {
         {R"({"frame": {"width": 4, "height": 4, "fps": 24, "speed": 2}, "items": [)" +
              std::string(camera) + "]}",
          "bad.json: frame.speed: unknown key"},
+        // The parser would keep the second list and drop the first unseen.
+        {R"({"frame": {"width": 4, "height": 4}, "surfaces": [{"name": "S"}], "items": [)" +
+             std::string(camera) + R"(], "surfaces": []})",
+         "bad.json: surfaces: a key given twice in one object"},
+        {R"({"frame": {"width": 4, "height": 4}, "items": [{"type": "camera", "name": "C",
+             "name": "D"}]})",
+         "bad.json: items[0].name: a key given twice in one object"},
+        // The parser takes a NUL for the end of the text.
+        {R"({"frame": {"width": 4, "height": 4}, "items": [)" + std::string(camera) + "]}" +
+             std::string(1, '\0') + "junk",
+         "bad.json: bytes after the document, at byte 80"},
+        {R"({"frame": {"width": 4, "height": 4}, "items": [)" + std::string(camera) + "]}\n]",
+         "bad.json: bytes after the document, at byte 81"},
+        {R"({"frame": {"width": 4, "height": 4}, "items": [{"type": "camera", "name": "C",
+             "position": [0, 1e999, 0]}]})",
+         "bad.json: items[0].position[1]: expected a finite number, not 1e999"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

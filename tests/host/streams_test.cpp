@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "host/input_file.h"
+#include "tests/temporary_path.h"
 
 namespace {
 
@@ -176,15 +180,52 @@ TEST(TextStreams, ARecordThatCannotBeOneLineIsNotSaved) {
     EXPECT_THROW(out.saveTo(file.path), std::invalid_argument);
 }
 
-TEST(Streams, MissingFilesAreReportedByName) {
-    const std::string path = ::testing::TempDir() + "no_such_settings_file";
-    try {
-        BinaryLoadStream::fromFile(path);
-        FAIL() << "no error";
-    } catch (const std::runtime_error& error) {
-        EXPECT_NE(std::string(error.what()).find(path), std::string::npos);
+TEST(Streams, AFileThatCannotBeABlockIsRefusedByNameBeforeItIsReadWhole) {
+    const std::string folder = temporaryPath("folder");
+    std::filesystem::create_directories(folder);
+    // Sparse: a size from the system, with next to nothing on the disk.
+    const auto sparse = [](const char* name, std::uintmax_t size) {
+        const std::string path = temporaryPath(name);
+        std::ofstream{path};
+        std::filesystem::resize_file(path, size);
+        return path;
+    };
+    const std::string atLimit = sparse("at_limit.blk", maxTextInputBytes);
+    const std::string pastLimit = sparse("past_limit.blk", maxTextInputBytes + 1);
+    const std::string gigabyte = sparse("gigabyte.blk", std::uintmax_t(1) << 30);
+    struct Case {
+        std::string path;
+        const char* says;  // empty: read
+    };
+    const Case cases[] = {
+        {temporaryPath("no_such_settings_file"), ": cannot read the settings file: No such file"},
+        {folder, ": a folder, not a settings file"},
+        {atLimit, ""},
+        {pastLimit, ": larger than the 16 MiB a settings file may be"},
+        {gigabyte, ": larger than the 16 MiB a settings file may be"},
+#ifndef _WIN32
+        {"/dev/zero", ": larger than the 16 MiB a settings file may be"},  // no size: read so far
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        for (const bool text : {false, true}) {
+            const auto load = [&] {
+                return text ? TextLoadStream::fromFile(c.path).size()
+                            : BinaryLoadStream::fromFile(c.path).size();
+            };
+            if (*c.says == '\0') {
+                EXPECT_EQ(load(), text ? 1u : maxTextInputBytes);
+                continue;
+            }
+            try {
+                load();
+                ADD_FAILURE() << "no error";
+            } catch (const std::runtime_error& error) {
+                EXPECT_EQ(std::string(error.what()).rfind(c.path + c.says, 0), 0u) << error.what();
+            }
+        }
     }
-    EXPECT_THROW(TextLoadStream::fromFile(path), std::runtime_error);
     EXPECT_THROW(BinarySaveStream().saveTo(::testing::TempDir() + "no_such_folder/x.bin"),
                  std::runtime_error);
 }

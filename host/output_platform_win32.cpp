@@ -1,0 +1,68 @@
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "host/output_platform.h"
+
+namespace {
+BOOL WINAPI onInterrupt(DWORD event) {
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
+        // The file is open with delete sharing: it goes when the ending program closes it.
+        if (const char* path = pendingTemporary()) DeleteFileA(path);
+    }
+    return FALSE;  // the handlers after this one, and the system's, end the program
+}
+
+int errnoOf(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            return EEXIST;
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_FILE_NOT_FOUND:
+            return ENOENT;
+        case ERROR_DISK_FULL:
+            return ENOSPC;
+        default:
+            return EACCES;
+    }
+}
+}  // namespace
+
+std::FILE* createNewFile(const std::string& path) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                              nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        errno = errnoOf(GetLastError());
+        return nullptr;
+    }
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+    std::FILE* stream = descriptor >= 0 ? _fdopen(descriptor, "wb") : nullptr;
+    if (stream == nullptr) {
+        if (descriptor >= 0) {
+            _close(descriptor);
+        } else {
+            CloseHandle(file);
+        }
+        DeleteFileA(path.c_str());
+        errno = EMFILE;
+    }
+    return stream;
+}
+
+std::FILE* openInPlace(const std::string& path, std::string& reason) {
+    std::FILE* stream = std::fopen(path.c_str(), "wb");
+    if (stream == nullptr) reason = std::strerror(errno);
+    return stream;
+}
+
+bool mayWrite(const std::string& path) {
+    return _access(path.c_str(), 2) == 0;
+}
+
+void removeTemporariesOnInterrupt() {
+    SetConsoleCtrlHandler(onInterrupt, TRUE);
+}
