@@ -13,7 +13,8 @@ function(vela_add_module name)
     if(WIN32)
         # The .def file names the one export and the export directory "VelaTools.p".
         target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/module.def)
-        target_link_options(${name} PRIVATE -Wl,--exclude-all-symbols)
+        # What a user installs carries no symbol table: the export table is all the host reads.
+        target_link_options(${name} PRIVATE -Wl,--exclude-all-symbols -s)
     else()
         target_link_options(${name} PRIVATE
             -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/module.map -Wl,--exclude-libs,ALL)

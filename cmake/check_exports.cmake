@@ -1,7 +1,13 @@
 # cmake -DOBJDUMP=... -DMODULE=file.p -P check_exports.cmake
-execute_process(COMMAND ${OBJDUMP} -p ${MODULE} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
+execute_process(COMMAND ${OBJDUMP} -f -h -p ${MODULE} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
 if(failed)
     message(FATAL_ERROR "${OBJDUMP} cannot read ${MODULE}")
+endif()
+
+string(REGEX MATCH "HAS_SYMS|HAS_DEBUG|[ \t]\\.debug_[a-z_]+" unstripped "${dump}")
+if(unstripped)
+    message(FATAL_ERROR "${MODULE}: carries ${unstripped}; what a user installs has no symbols "
+                        "or debugging sections")
 endif()
 
 string(REGEX MATCH "\nName[ \t]+[0-9a-fA-F]+ ([^\n]*)" directory "${dump}")
@@ -33,4 +39,4 @@ foreach(import ${imports})
         message(FATAL_ERROR "${MODULE}: imports ${dll}, which is not part of Windows")
     endif()
 endforeach()
-message(STATUS "${MODULE}: exports _mod_descrip alone, as VelaTools.p")
+message(STATUS "${MODULE}: exports _mod_descrip alone, as VelaTools.p, and carries no symbols")

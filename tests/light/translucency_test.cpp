@@ -216,8 +216,17 @@ TEST_F(TranslucencyTest, ANestedEvaluateLeavesItsSampleAloneAndTheFlagClearsAfte
     ASSERT_TRUE(nested.has_value());
     EXPECT_TRUE(nested->changed.empty());
     EXPECT_DOUBLE_EQ(outer.color[0], 0.8) << "the outer evaluate completes";
+}
 
-    // A host call that throws ends at the callback, and the flag is clear again.
+TEST_F(TranslucencyTest, AHostCallThatThrowsEndsAtTheCallbackAndTheFlagIsClearAgain) {
+#if defined(_WIN32) && !defined(_WIN64)
+    // Each 32-bit Windows module links its own unwinder, which knows only that module's frames:
+    // an exception from the test's code cannot pass through the module's, as none from a host's
+    // ever has to.
+    GTEST_SKIP() << "no exception crosses from one 32-bit Windows module into another";
+#endif
+    const auto translucency = shader(50);
+    RayStubs rays;
     rays.script.illumination = [](ItemId, const Vector&, Vector&, Vector&) -> int {
         throw std::runtime_error("the host failed");
     };
