@@ -28,10 +28,11 @@ namespace {
 constexpr char usage[] =
     "usage:\n"
     "  vela-host list MODULE    the module's descriptor words and its servers, in order\n"
-    "  vela-host render SCENE -o OUT.png [--frame N | --frames A-B]\n"
+    "  vela-host render SCENE -o OUT.png [--frame N | --frames A-B] [--size WxH]\n"
     "                           renders the scene's frames (all of them unless told) through\n"
     "                           the effects it names; several frames go to files named by their\n"
-    "                           frame numbers, OUT_0001.png for frame 1 and so on\n"
+    "                           frame numbers, OUT_0001.png for frame 1 and so on; --size renders\n"
+    "                           the same view at W x H pixels in place of the scene's frame size\n"
     "  vela-host panel MODULE SERVER SCRIPT [--settings FILE] [--mode binary|text]\n"
     "                 [--scene FILE] [--class CLASS] [--version N] [-o PANEL.png] [--save FILE]\n"
     "                 [--picture TITLE=FILE ...] [--content DIR]\n"
@@ -62,6 +63,7 @@ struct RenderRequest {
     std::string output;
     bool framesGiven = false;
     int first = 0, last = 0;
+    int width = 0, height = 0;  // 0: the scene's own
 };
 
 // Scenes number their frames within these limits too.
@@ -98,6 +100,26 @@ std::string frameRange(const std::string& text, int& first, int& last) {
     return {};
 }
 
+// "WxH", each within the frame sizes a scene may give. Empty when it is one; otherwise what is
+// wrong with it.
+std::string frameSize(const std::string& text, int& width, int& height) {
+    const std::size_t x = text.find('x');
+    const auto side = [&](const std::string& digits, int& out) {
+        if (digits.empty() || digits.size() > 5 ||
+            digits.find_first_not_of("0123456789") != std::string::npos) {
+            return false;
+        }
+        out = std::stoi(digits);
+        return out >= 1 && out <= maxFrameSide;
+    };
+    if (x == std::string::npos || !side(text.substr(0, x), width) ||
+        !side(text.substr(x + 1), height)) {
+        return "--size " + text + ": expected WxH, each a whole number from 1 to " +
+               std::to_string(maxFrameSide);
+    }
+    return {};
+}
+
 // Empty when the arguments make a request; otherwise what is wrong with them.
 std::string parseRender(int argc, char** argv, RenderRequest& request) {
     for (int i = 2; i < argc; ++i) {
@@ -114,6 +136,9 @@ std::string parseRender(int argc, char** argv, RenderRequest& request) {
             const std::string fault = frameRange(argv[++i], request.first, request.last);
             if (!fault.empty()) return fault;
             request.framesGiven = true;
+        } else if (arg == "--size" && hasValue && request.width == 0) {
+            const std::string fault = frameSize(argv[++i], request.width, request.height);
+            if (!fault.empty()) return fault;
         } else if (arg[0] != '-' && request.scene.empty()) {
             request.scene = arg;
         } else {
@@ -142,7 +167,11 @@ void printAll(const std::vector<std::string>& lines, std::size_t& shown, const c
 }
 
 int render(const RenderRequest& request) {
-    const Scene scene = loadScene(request.scene);
+    Scene scene = loadScene(request.scene);
+    if (request.width > 0) {
+        scene.width = request.width;
+        scene.height = request.height;
+    }
     const int first = request.framesGiven ? request.first : scene.firstFrame;
     const int last = request.framesGiven ? request.last : scene.lastFrame;
     const bool several = last > first;

@@ -291,8 +291,8 @@ Scene readScene(const json& document, const std::string& file) {
 
     const Field frame = root["frame"];
     frame.object();
-    scene.width = frame["width"].integer(1, 16384);
-    scene.height = frame["height"].integer(1, 16384);
+    scene.width = frame["width"].integer(1, maxFrameSide);
+    scene.height = frame["height"].integer(1, maxFrameSide);
     scene.firstFrame = frame["first"].integer(-100000, 100000, 1);
     scene.lastFrame = frame["last"].integer(scene.firstFrame, 100000, scene.firstFrame);
     scene.framesPerSecond = frame["fps"].positive(24);

@@ -117,6 +117,9 @@ struct Item {
     CameraData camera;
 };
 
+// The widest and tallest frame a scene may ask for.
+constexpr int maxFrameSide = 16384;
+
 struct Scene {
     std::string file;  // where the scene came from; relative paths are taken from its folder
 

@@ -1,6 +1,7 @@
 # Runs vela-host as a user would and checks what the user is shown: cmake -DFAILS=ON|OFF
-# -DSAYS=REGEX [-DKEEPS=FILE] -P vela_host_check.cmake -- COMMAND... A file to keep must hold
-# afterwards what it held before, with nothing left beside it.
+# -DSAYS=REGEX [-DKEEPS=FILE] [-DDRAWS="PICTURE;W;H"] -P vela_host_check.cmake -- COMMAND... A
+# file to keep must hold afterwards what it held before, with nothing left beside it; a picture
+# drawn must be a PNG of W x H pixels.
 set(command "")
 set(after_dashes OFF)
 foreach(i RANGE 1 ${CMAKE_ARGC})
@@ -36,5 +37,19 @@ if(KEEPS)
     file(GLOB beside "${KEEPS}?*")
     if(beside)
         message(FATAL_ERROR "left beside ${KEEPS}: ${beside}")
+    endif()
+endif()
+if(DRAWS)
+    list(GET DRAWS 0 picture)
+    list(GET DRAWS 1 width)
+    list(GET DRAWS 2 height)
+    # The header chunk follows the 8-byte signature and the chunk's length and type.
+    file(READ "${picture}" header LIMIT 8 OFFSET 16 HEX)
+    string(SUBSTRING "${header}" 0 8 w)
+    string(SUBSTRING "${header}" 8 8 h)
+    math(EXPR drawn_width "0x${w}")
+    math(EXPR drawn_height "0x${h}")
+    if(NOT drawn_width EQUAL width OR NOT drawn_height EQUAL height)
+        message(FATAL_ERROR "${picture} is ${drawn_width} x ${drawn_height}, not ${width} x ${height}")
     endif()
 endif()
