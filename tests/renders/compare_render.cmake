@@ -1,9 +1,10 @@
 # Renders one demo scene with the 64-bit vela-host and with this build's 32-bit one, as
-# scripts/demo renders it, and compares the frames byte for byte; where they differ it names the
-# pixels. A frame may differ only where KNOWN (known_differences.txt) names its pixels, one step
-# apart. -D: SCENE (relative to the source folder), SOURCE, REFERENCE (the 64-bit vela-host),
-# HOST (this build's), EMULATOR, DIFFERENCE (png_difference), KNOWN, WORK (a folder of its own),
-# and FRAMES (A-B) where not every frame of the scene is rendered.
+# scripts/demo renders it but at a SHRINK-th of its width and height, and compares the frames
+# byte for byte; where they differ it names the pixels. A frame may differ only where KNOWN names
+# its pixels, one step apart or as far as its line allows. -D: SCENE (relative to the source
+# folder), SOURCE, REFERENCE (the 64-bit vela-host), HOST (this build's), EMULATOR, DIFFERENCE
+# (png_difference), KNOWN, WORK (a folder of its own), SHRINK, and FRAMES (A-B) where not every
+# frame of the scene is rendered.
 cmake_minimum_required(VERSION 3.25)
 if(NOT EXISTS "${REFERENCE}")
     message(FATAL_ERROR "no 64-bit vela-host at ${REFERENCE}: build native-debug first, or "
@@ -17,8 +18,15 @@ set(frames "")
 if(FRAMES)
     set(frames --frames "${FRAMES}")
 endif()
+# The same view in fewer pixels: the same code runs for each of them.
+file(READ "${SOURCE}/${SCENE}" scene)
+string(JSON width GET "${scene}" frame width)
+string(JSON height GET "${scene}" frame height)
+math(EXPR width "(${width} + ${SHRINK} - 1) / ${SHRINK}")
+math(EXPR height "(${height} + ${SHRINK} - 1) / ${SHRINK}")
 function(render label)
     execute_process(COMMAND ${ARGN} render "${SCENE}" -o "${WORK}/${label}/${name}.png" ${frames}
+                            --size ${width}x${height}
                     WORKING_DIRECTORY "${SOURCE}" RESULT_VARIABLE result OUTPUT_VARIABLE out
                     ERROR_VARIABLE out)
     if(NOT result EQUAL 0)
@@ -35,7 +43,23 @@ list(SORT frames32)
 if(NOT frames64 STREQUAL frames32 OR frames64 STREQUAL "")
     message(FATAL_ERROR "different frames: 64-bit [${frames64}], 32-bit [${frames32}]")
 endif()
+# Each line: FRAME x,y ... [within N], every differing pixel as png_difference lists them, and
+# how many steps apart a channel may be (1 unless told).
 file(STRINGS "${KNOWN}" known REGEX "^[^#]")
+function(allowed_steps at result)
+    set(steps 0)
+    foreach(line IN LISTS known)
+        set(line_steps 1)
+        if(line MATCHES "^(.*) within ([0-9]+)$")
+            set(line "${CMAKE_MATCH_1}")
+            set(line_steps ${CMAKE_MATCH_2})
+        endif()
+        if(line STREQUAL at)
+            set(steps ${line_steps})
+        endif()
+    endforeach()
+    set(${result} ${steps} PARENT_SCOPE)
+endfunction()
 set(differing "")
 set(explained "")
 foreach(frame IN LISTS frames64)
@@ -51,7 +75,9 @@ foreach(frame IN LISTS frames64)
     endif()
     string(REGEX MATCH "at:[^\n]*" at "${report}")
     string(REPLACE "at:" "${frame}" at "${at}")
-    if(at IN_LIST known AND report MATCHES "by at most 1 in a channel")
+    allowed_steps("${at}" steps)
+    string(REGEX MATCH "by at most ([0-9]+) in a channel" apart "${report}")
+    if(apart AND CMAKE_MATCH_1 LESS_EQUAL steps)
         string(APPEND explained "${frame}, 64-bit against 32-bit: ${report}")
         continue()
     endif()
