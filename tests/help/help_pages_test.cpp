@@ -718,13 +718,65 @@ std::size_t tableOfPanel(const std::vector<HeldControl>& held,
     return best;
 }
 
-// Each effect's panel with a new instance: every value the page's table gives a control, its
-// range (a free field's, a slider's or percent field's bounds, a choice's items, a text's length,
-// and the range the effect hands the envelope editor) and its default, is the panel's. What the
-// pages state of the scene's lights in a list is not read: a new panel holds none.
+// For every table the pages use, which of its rows some panel's control has.
+using RowsUsed = std::map<std::string, std::map<std::size_t, std::vector<bool>>>;
+
+// Every value the page's table gives a control of the panel, its range (a free field's, a
+// slider's or percent field's bounds, a choice's items, a text's length, and the range the
+// effect hands the envelope editor) and its default, is the panel's; every control the panel
+// shows has a row. What the pages state of the scene's lights in a list is not read: a new panel
+// holds none.
+void expectPageHolds(const std::vector<HeldControl>& held, const std::string& page,
+                     const std::string& where, RowsUsed& rowsUsed) {
+    const std::vector<PageTable> tables = panelTablesOf(contents(pageFolder / page));
+    ASSERT_FALSE(tables.empty()) << page << " has no table of controls";
+    const std::size_t t = tableOfPanel(held, tables);
+    const std::vector<int> rowOf = rowsOfControls(held, tables[t]);
+    std::vector<bool>& used = rowsUsed[page][t];
+    used.resize(tables[t].size());
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        const HeldControl& h = held[i];
+        if (rowOf[i] < 0) {
+            if (needsRow(h)) {
+                ADD_FAILURE() << where << "no row for the " << h.control->kindName << " "
+                              << h.control->index << " \"" << h.label << "\"";
+            }
+            continue;
+        }
+        const PageRow& row = tables[t][static_cast<std::size_t>(rowOf[i])];
+        used[static_cast<std::size_t>(rowOf[i])] = true;
+        std::vector<std::string> wrong = rangeDisagreements(h, row.range);
+        for (std::string& w : defaultDisagreements(h, row.byDefault)) wrong.push_back(std::move(w));
+        for (const std::string& w : wrong)
+            ADD_FAILURE() << where << "\"" << row.label << "\" " << w;
+    }
+}
+
+// A row of a table that describes a panel is for one of that panel's controls.
+void expectEveryRowUsed(const RowsUsed& rowsUsed) {
+    for (const auto& [page, tables] : rowsUsed) {
+        const std::vector<PageTable> read = panelTablesOf(contents(pageFolder / page));
+        for (const auto& [t, used] : tables) {
+            for (std::size_t r = 0; r < used.size(); ++r) {
+                if (!used[r]) {
+                    ADD_FAILURE() << page << ": the row \"" << read[t][r].label
+                                  << "\" is for no control of its panel";
+                }
+            }
+        }
+    }
+}
+
+std::string helpPageOf(const std::vector<HeldControl>& held) {
+    for (const HeldControl& h : held) {
+        if (h.label == "Help") return static_cast<const char*>(h.control->userData);
+    }
+    return {};
+}
+
+// Each effect's panel with a new instance, against the table of the page its Help opens.
 TEST_F(HelpPagesTest, EveryRangeAndDefaultAPageStatesIsItsPanels) {
-    // For every table the pages use, which of its rows some panel's control has.
-    std::map<std::string, std::map<std::size_t, std::vector<bool>>> rowsUsed;
+    RowsUsed rowsUsed;
     for (const PanelCase& c : panelCases) {
         SCOPED_TRACE(std::string(c.server) + " " + c.interfaceClass);
         host.messages.clear();
@@ -747,50 +799,45 @@ TEST_F(HelpPagesTest, EveryRangeAndDefaultAPageStatesIsItsPanels) {
         EXPECT_TRUE(host.panels.errors().empty()) << host.panels.errors().front();
         ASSERT_EQ(held.size(), panel.controls.size()) << "the panel opened";
         readTextLimits(host, panel, held);
-
-        std::string page;
-        for (const HeldControl& h : held) {
-            if (h.label == "Help") page = static_cast<const char*>(h.control->userData);
-        }
-        const std::vector<PageTable> tables = panelTablesOf(contents(pageFolder / page));
-        ASSERT_FALSE(tables.empty()) << page << " has no table of controls";
-        const std::size_t t = tableOfPanel(held, tables);
-        const std::vector<int> rowOf = rowsOfControls(held, tables[t]);
-        std::vector<bool>& used = rowsUsed[page][t];
-        used.resize(tables[t].size());
-
-        const std::string where = page + " (" + panel.title + ", " + c.interfaceClass + "): ";
-        for (std::size_t i = 0; i < held.size(); ++i) {
-            const HeldControl& h = held[i];
-            if (rowOf[i] < 0) {
-                if (needsRow(h)) {
-                    ADD_FAILURE() << where << "no row for the " << h.control->kindName << " "
-                                  << h.control->index << " \"" << h.label << "\"";
-                }
-                continue;
-            }
-            const PageRow& row = tables[t][static_cast<std::size_t>(rowOf[i])];
-            used[static_cast<std::size_t>(rowOf[i])] = true;
-            std::vector<std::string> wrong = rangeDisagreements(h, row.range);
-            for (std::string& w : defaultDisagreements(h, row.byDefault)) {
-                wrong.push_back(std::move(w));
-            }
-            for (const std::string& w : wrong) {
-                ADD_FAILURE() << where << "\"" << row.label << "\" " << w;
-            }
-        }
+        const std::string page = helpPageOf(held);
+        expectPageHolds(held, page,
+                        page + " (" + panel.title + ", " + c.interfaceClass + "): ", rowsUsed);
     }
-    for (const auto& [page, tables] : rowsUsed) {
-        const std::vector<PageTable> read = panelTablesOf(contents(pageFolder / page));
-        for (const auto& [t, used] : tables) {
-            for (std::size_t r = 0; r < used.size(); ++r) {
-                if (!used[r]) {
-                    ADD_FAILURE() << page << ": the row \"" << read[t][r].label
-                                  << "\" is for no control of its panel";
-                }
-            }
-        }
-    }
+    expectEveryRowUsed(rowsUsed);
+}
+
+// The Image Map panel that the Glow panel's texture button opens has no Help of its own: the
+// Glow page describes it, in a table of its own, from a new instance's texture.
+TEST_F(HelpPagesTest, TheGlowPageStatesTheImageMapPanelsRangesAndDefaults) {
+    std::vector<HeldControl> held;
+    PanelScript script;
+    script.add({{},
+                {PanelStep::pressing(ControlRef::labelled("Glow texture...")), PanelStep::cancel()},
+                false,
+                1,
+                1});
+    script.add({"Image Map",
+                {PanelStep::calling([&](PanelServices& services, PanelId panel) {
+                     held = heldWhenOpened(host, *services.find(panel));
+                 }),
+                 PanelStep::ok()}});
+    host.panels.script = script;
+    const std::size_t panelsBefore = host.panels.panels().size();
+    const PanelCase glow{"VelaLight", "VelaLight_Glow", EffectClass::shader, shaderInterfaceClass,
+                         2,           nullptr};
+    Module module(glow.module);
+    openPanel(glow, module, panelsBefore);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(host.panels.script.partsLeft(), 0u);
+    EXPECT_TRUE(host.panels.errors().empty()) << host.panels.errors().front();
+    ASSERT_GT(host.panels.panels().size(), panelsBefore + 1) << "the texture button opened nothing";
+    const PanelRecord& panel = *host.panels.panels()[panelsBefore + 1];
+    ASSERT_EQ(panel.title, "Image Map");
+    ASSERT_EQ(held.size(), panel.controls.size()) << "the panel opened";
+    readTextLimits(host, panel, held);
+    RowsUsed rowsUsed;
+    expectPageHolds(held, "ref_glow.html", "ref_glow.html (Image Map): ", rowsUsed);
+    expectEveryRowUsed(rowsUsed);
 }
 
 // ---- Links and pictures
