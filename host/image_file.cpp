@@ -37,17 +37,102 @@ struct Fault {
 // An odd ancillary chunk in an otherwise sound picture is no reason to say anything.
 void onWarning(png_structp, png_const_charp) {}
 
-struct Source {
-    const unsigned char* at;
-    std::size_t left;
+std::uint32_t bigEndian(const unsigned char* bytes) {
+    return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 |
+           std::uint32_t(bytes[2]) << 8 | bytes[3];
+}
+
+// What libpng reads: the bytes of a whole file at hand, or a file read as libpng asks for it, so
+// that a file is read no further than its picture goes (an endless one that starts as a sound
+// PNG is read up to its end chunk, and one that goes on into nonsense fails there). Each chunk's
+// length is checked as it passes: libpng takes a chunk longer than its limit as a benign fault,
+// warns, and goes on to allocate what the length claims, up to 2 GB for a file of a few bytes, so
+// no chunk may claim more than the file holds, or may hold where its size is not known.
+class Source {
+public:
+    // A whole file: a chunk past its end is damage.
+    Source(const unsigned char* bytes, std::size_t size) : at(bytes), left(size), most(size) {}
+    // A file whose first bytes were read into `head`, of at most `most` bytes in all. A chunk
+    // past them is damage, or, given a `refusal`, the file refused with it.
+    Source(InputFile& file, std::string head, std::uint64_t most, std::string refusal)
+        : file(&file), head(std::move(head)), most(most), refusal(std::move(refusal)) {}
+
+    // Copies the next `count` bytes; false, with the fault set, when they are not to be had.
+    bool deliver(unsigned char* out, std::size_t count) {
+        try {
+            if (!take(out, count)) return failed("the file ends early", false);
+        } catch (const InputFileError& failure) {
+            return failed(failure.what(), true);
+        }
+        return watch(out, count);
+    }
+    const std::string& fault() const { return problem; }
+    // The fault is the file's, said whole, not damage in the picture.
+    bool refused() const { return refusedWhole; }
+
+private:
+    bool failed(std::string why, bool whole) {
+        problem = std::move(why);
+        refusedWhole = whole;
+        return false;
+    }
+
+    bool take(unsigned char* out, std::size_t count) {
+        if (file == nullptr) {
+            if (count > left) return false;
+            std::memcpy(out, at, count);
+            at += count;
+            left -= count;
+            return true;
+        }
+        const std::size_t fromHead = std::min(count, head.size() - headUsed);
+        std::memcpy(out, head.data() + headUsed, fromHead);
+        headUsed += fromHead;
+        return fromHead == count ||
+               file->read(out + fromHead, count - fromHead) == count - fromHead;
+    }
+
+    // The bytes just delivered: where they hold the next chunk's length and type, its length
+    // must fit.
+    bool watch(const unsigned char* bytes, std::size_t count) {
+        for (std::size_t i = 0; i < count && !ended;) {
+            const std::uint64_t place = offset + i;
+            if (place < nextChunk) {
+                i += std::size_t(std::min<std::uint64_t>(count - i, nextChunk - place));
+                continue;
+            }
+            header[place - nextChunk] = bytes[i++];
+            if (place - nextChunk < 7) continue;
+            const std::uint32_t length = bigEndian(header);
+            if (nextChunk + 8 + length > most) {
+                return refusal.empty() ? failed("a chunk runs past the end of the file", false)
+                                       : failed(refusal, true);
+            }
+            ended = std::memcmp(header + 4, "IEND", 4) == 0;
+            nextChunk += 8 + std::uint64_t(length) + 4;  // length and type, data, check sum
+        }
+        offset += count;
+        return true;
+    }
+
+    const unsigned char* at = nullptr;
+    std::size_t left = 0;
+    InputFile* file = nullptr;
+    std::string head;
+    std::size_t headUsed = 0;
+    std::uint64_t most;
+    std::string refusal;
+    std::uint64_t offset = 0;     // of the next byte to be delivered
+    std::uint64_t nextChunk = 8;  // past the signature
+    unsigned char header[8] = {};
+    bool ended = false;
+    std::string problem;
+    bool refusedWhole = false;
 };
 
 void readSource(png_structp png, png_bytep out, png_size_t count) {
     Source* source = static_cast<Source*>(png_get_io_ptr(png));
-    if (count > source->left) png_error(png, "the file ends early");
-    std::memcpy(out, source->at, count);
-    source->at += count;
-    source->left -= count;
+    if (!source->deliver(out, count)) png_error(png, source->fault().c_str());
 }
 
 struct Layout {
@@ -128,24 +213,19 @@ bool createReader(Reader* reader, Source* source) {
     return true;
 }
 
-std::uint32_t bigEndian(const unsigned char* bytes) {
-    return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 |
-           std::uint32_t(bytes[2]) << 8 | bytes[3];
-}
-
-// libpng takes a chunk longer than its limit as a benign fault, warns, and goes on to allocate
-// what the length claims, up to 2 GB for a file of a few bytes. The whole file is at hand, so no
-// chunk may claim more than the bytes that follow it.
-bool chunksInsideFile(const unsigned char* bytes, std::size_t size) {
-    std::size_t at = 8;
-    while (size - at >= 8) {
-        const std::uint32_t length = bigEndian(bytes + at);
-        if (length > size - at - 8) return false;
-        if (std::memcmp(bytes + at + 4, "IEND", 4) == 0) return true;
-        at += 8 + std::size_t(length) + 4;
-        if (at > size) return true;  // the check sum cut off: libpng says so
+DecodedImage decode(Source& source, const std::string& name) {
+    Reader reader;
+    Layout layout;
+    DecodedImage image;
+    if (!createReader(&reader, &source) ||
+        !readHeader(reader.png, reader.info, &reader.fault, &layout) ||
+        !readRows(reader.png, &reader.fault, &layout, &image.rgb)) {
+        if (source.refused()) throw ImageFileError(source.fault());
+        throw ImageFileError(name + ": damaged PNG file: " + reader.fault.message);
     }
-    return true;
+    image.width = int(layout.width);
+    image.height = int(layout.height);
+    return image;
 }
 
 std::string notAccepted(const std::string& name) {
@@ -196,39 +276,30 @@ std::uint64_t fileLimitOf(const std::optional<Header>& header) {
 
 DecodedImage decodeImage(const unsigned char* bytes, std::size_t size, const std::string& name) {
     checkHeader(bytes, size, name);
-    if (!chunksInsideFile(bytes, size)) {
-        throw ImageFileError(name + ": damaged PNG file: a chunk runs past the end of the file");
-    }
-    Reader reader;
-    Source source{bytes, size};
-    Layout layout;
-    DecodedImage image;
-    if (!createReader(&reader, &source) ||
-        !readHeader(reader.png, reader.info, &reader.fault, &layout) ||
-        !readRows(reader.png, &reader.fault, &layout, &image.rgb)) {
-        throw ImageFileError(name + ": damaged PNG file: " + reader.fault.message);
-    }
-    image.width = int(layout.width);
-    image.height = int(layout.height);
-    return image;
+    Source source(bytes, size);
+    return decode(source, name);
 }
 
 DecodedImage readImageFile(const std::string& path) {
-    std::string bytes;
     try {
         InputFile file(path, "image");
-        file.read(bytes, headerBytes);
-        const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-        checkHeader(data, bytes.size(), path);
-        const std::optional<Header> header = headerOf(data, bytes.size());
+        std::string head;
+        file.read(head, headerBytes);
+        const auto* data = reinterpret_cast<const unsigned char*>(head.data());
+        checkHeader(data, head.size(), path);
+        const std::optional<Header> header = headerOf(data, head.size());
         const std::uint64_t limit = fileLimitOf(header);
-        file.readRest(bytes, limit,
-                      header ? "a PNG file of " + std::to_string(header->width) + " x " +
-                                   std::to_string(header->height) + " pixels may be (" +
-                                   sizeText(limit) + ")"
-                             : "the " + sizeText(limit) + " a PNG file without a header may be");
-        return decodeImage(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                           path);
+        const std::string limitText =
+            header ? "a PNG file of " + std::to_string(header->width) + " x " +
+                         std::to_string(header->height) + " pixels may be (" + sizeText(limit) + ")"
+                   : "the " + sizeText(limit) + " a PNG file without a header may be";
+        file.checkSize(limit, limitText);
+        // A file whose size is known may hold no chunk past its end; one whose size is not
+        // known (a pipe, a device), none past the limit.
+        Source source = file.size()
+                            ? Source(file, std::move(head), *file.size(), "")
+                            : Source(file, std::move(head), limit, file.tooLarge(limitText).what());
+        return decode(source, path);
     } catch (const InputFileError& failure) {
         throw ImageFileError(failure.what());
     } catch (const std::bad_alloc&) {

@@ -2,9 +2,10 @@
 //
 // An image file may come from anywhere, so nothing in it is trusted: a picture wider or taller
 // than maxImageSide pixels, or an oversized chunk, is refused before its pixels are allocated; a
-// file is read no further than a PNG file of the picture its header declares can be, so one
-// that is no PNG, or an endless device, is refused after its first bytes; and any fault in the
-// file is an ImageFileError naming the file.
+// file is read as the decoder goes, no further than its end chunk and never further than a PNG
+// file of the picture its header declares can be, so one that is no PNG, or an endless device,
+// is refused after its first bytes and never held whole; and any fault in the file is an
+// ImageFileError naming the file.
 #pragma once
 
 #include <cstddef>

@@ -45,27 +45,37 @@ void InputFile::failRead(int error) const {
                          (error != 0 ? std::strerror(error) : "the read failed"));
 }
 
+std::size_t InputFile::read(void* out, std::size_t count) {
+    errno = 0;
+    const std::size_t got = std::fread(out, 1, count, file);
+    if (got < count && std::ferror(file) != 0) failRead(errno);
+    return got;
+}
+
 void InputFile::read(std::string& into, std::size_t count) {
     char block[1 << 16];
     while (into.size() < count) {
         const std::size_t wanted = std::min(sizeof block, count - into.size());
-        errno = 0;
-        const std::size_t got = std::fread(block, 1, wanted, file);
+        const std::size_t got = read(block, wanted);
         into.append(block, got);
-        if (got < wanted) {
-            if (std::ferror(file) != 0) failRead(errno);
-            return;
-        }
+        if (got < wanted) return;
     }
 }
 
 void InputFile::readRest(std::string& into, std::uint64_t limit, const std::string& limitText) {
-    const auto tooLarge = [&] { throw InputFileError(name + ": larger than " + limitText); };
-    if (knownSize && *knownSize > limit) tooLarge();
+    checkSize(limit, limitText);
     // One byte past the limit tells a file of exactly the limit from a longer one.
     const std::uint64_t most = std::min<std::uint64_t>(limit + 1, into.max_size());
     read(into, static_cast<std::size_t>(most));
-    if (into.size() > limit) tooLarge();
+    if (into.size() > limit) throw tooLarge(limitText);
+}
+
+void InputFile::checkSize(std::uint64_t limit, const std::string& limitText) const {
+    if (knownSize && *knownSize > limit) throw tooLarge(limitText);
+}
+
+InputFileError InputFile::tooLarge(const std::string& limitText) const {
+    return InputFileError(name + ": larger than " + limitText);
 }
 
 std::string readInputFile(const std::string& path, const std::string& what, std::uint64_t limit) {

@@ -31,12 +31,19 @@ public:
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
+    // Fills `out` with the next `count` bytes, or with fewer where the file ends; answers how
+    // many.
+    std::size_t read(void* out, std::size_t count);
     // Appends to `into` until it holds `count` bytes or the file ends.
     void read(std::string& into, std::size_t count);
     // Appends the rest of the file. A file longer than `limit` bytes in all is refused, as
     // InputFileError naming the file and `limitText`; a file whose size is known is refused
     // before anything more is read.
     void readRest(std::string& into, std::uint64_t limit, const std::string& limitText);
+    // Refuses, as readRest does, a file whose size is known to be over the limit.
+    void checkSize(std::uint64_t limit, const std::string& limitText) const;
+    // The refusal of a file longer than the limit: "scene.json: larger than the 16 MiB ...".
+    InputFileError tooLarge(const std::string& limitText) const;
 
     const std::string& path() const { return name; }
     // The size of a plain file; none for a device or a pipe.

@@ -17,6 +17,15 @@
 #include "host/stand_in_host.h"
 #include "tests/image_files.h"
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <thread>
+#endif
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -235,6 +244,64 @@ TEST(ImageList, RefusesWhatIsNotASoundPngNamingTheFile) {
     }
     EXPECT_EQ(host.images.count(), 1u);
 }
+
+#ifndef _WIN32
+// A pipe has no size to be refused by. A sound picture is read up to its end chunk, and a stream
+// that goes on into nonsense fails where the nonsense starts: both long before what a file of
+// their picture may hold (65 MiB and 929 MiB), and neither is held whole. The writer counts
+// what it got through before the reader closed the pipe.
+TEST(ImageList, AnEndlessPipeIsReadNoFurtherThanItsPictureGoes) {
+    const ImageFile sound("piped.png", 3, 2, twoRows, ImageFormat::png);
+    const Bytes png = fileBytes(sound.path);
+    const Bytes bigHeader = claimingSize(png, 16384, 16384);
+    struct Case {
+        const char* what;
+        Bytes start;
+        const char* fails;  // empty: loaded
+    };
+    const Case cases[] = {
+        {"a sound picture, then zeros", png, ""},
+        {"a header of 16384 x 16384 pixels, then zeros",
+         Bytes(bigHeader.begin(), bigHeader.begin() + 33),
+         "damaged PNG file: [00][00][00][00]: invalid chunk type"},
+    };
+    const auto kept = std::signal(SIGPIPE, SIG_IGN);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = temporaryPath("piped_image.png");
+        std::remove(path.c_str());
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        std::uint64_t written = 0;
+        std::thread writer([&] {
+            const int pipe = open(path.c_str(), O_WRONLY);
+            const Bytes zeros(1 << 16, 0);
+            for (const Bytes* block = &c.start; pipe >= 0; block = &zeros) {
+                const ssize_t n = write(pipe, block->data(), block->size());
+                if (n <= 0) break;
+                written += std::uint64_t(n);
+            }
+            if (pipe >= 0) close(pipe);
+        });
+        StandInHost host;
+        const ImageId image = host.images.load(path);
+        // Should the load not have opened the pipe, the writer still waits for a reader.
+        close(open(path.c_str(), O_RDONLY | O_NONBLOCK));
+        writer.join();
+        if (*c.fails == '\0') {
+            EXPECT_NE(image, nullptr) << host.images.failure();
+            if (image != nullptr) {
+                EXPECT_EQ(host.images.find(image)->rgb, twoRows);
+            }
+        } else {
+            EXPECT_EQ(image, nullptr);
+            EXPECT_THAT(host.images.failure(), testing::HasSubstr(path + ": " + c.fails));
+        }
+        EXPECT_LT(written, 1u << 20);
+        std::remove(path.c_str());
+    }
+    std::signal(SIGPIPE, kept);
+}
+#endif
 
 TEST(ImageList, LoadAppendsAfterTheLastAndFailsWithoutChange) {
     StandInHost host;

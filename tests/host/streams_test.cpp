@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -171,6 +172,28 @@ TEST(TextStreams, AFileWithCarriageReturnsOrNoClosingBreakReadsTheSame) {
     EXPECT_EQ(read(in.record(), 7), bytesOf(std::string("//note\0", 7)));
     EXPECT_EQ(read(in.record(), 5), bytesOf(std::string("last\0", 5)));
     EXPECT_FALSE(in.overran());
+}
+
+// A binary block loaded as text is told apart by a byte that no line of text holds; tabs, line
+// ends of either kind and the bytes of UTF-8 text are no such byte.
+TEST(TextStreams, AByteThatNoTextLineHoldsIsFoundWhereItLies) {
+    struct Case {
+        std::string bytes;
+        std::optional<std::size_t> found;
+    };
+    const Case cases[] = {
+        {"3\t0.03\r\n//caf\xc3\xa9\n", std::nullopt},
+        {std::string("1 2\0\0\0\x01", 7), 3},
+        {"//a\x01 comment\n", 3},
+        {"0 1\n\x1b[0m\n", 4},
+        {"1\x7f", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        TemporaryFile file("typed.txt");
+        std::ofstream(file.path, std::ios::binary) << c.bytes;
+        EXPECT_EQ(TextLoadStream::fromFile(file.path).firstNonTextByte(), c.found);
+    }
 }
 
 TEST(TextStreams, ARecordThatCannotBeOneLineIsNotSaved) {
