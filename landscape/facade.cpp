@@ -102,13 +102,15 @@ bool FacadeShader::project(const ShadingSample& s, float& u, float& v) const {
     const Vector hit = e + view * t;
 
     // The image's axes lie in the card: across it perpendicular to the object's up axis, and
-    // down it, so that v grows with the image's rows. Up along the normal leaves no across.
+    // down it, so that v grows with the image's rows. The viewer looks along -n with the screen's
+    // +x to the right, so n x up points to the viewer's right and n x right down the card: the
+    // image shows as drawn from every side. Up along the normal leaves no across.
     Vector up(0, 1, 0);
     up.rotateZRadians(&negBank).rotateXRadians(&pitch).rotateYRadians(&heading);
-    Vector across = cross(up, n);
+    Vector across = cross(n, up);
     if (!(across.length() > 0)) return false;
     across.normalize();
-    Vector down = cross(across, n);
+    Vector down = cross(n, across);
     down.normalize();
 
     const Vector rel = hit - o;

@@ -4,10 +4,14 @@
 // lack. Expected pixels were worked by hand from the ray, the card's plane and its axes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,8 +22,10 @@
 #include "tests/host/shader_sample.h"
 #include "tests/image_files.h"
 #include "tests/landscape/facade_settings.h"
+#include "tests/temporary_path.h"
 
 namespace {
+using nlohmann::json;
 
 constexpr char server[] = "VelaLandscape_Facade";
 constexpr int cylindrical = 0, spherical = 1;
@@ -135,21 +141,35 @@ TEST_F(FacadeTest, TheRayMeetsTheCardWhereWorkedByHand) {
     const Case cases[] = {
         {"the pivot: the image's centre", spherical, front, {0, 0, 0}, {7, 127}},
         {"half a unit above: v 0.25, the upper part", spherical, front, {0, 0.5, 0}, {7, 63}},
-        {"half a unit towards +x: u 0.25", spherical, front, {0.5, 0, 0}, {3, 127}},
-        {"half a unit towards -x: u 0.75", spherical, front, {-0.5, 0, 0}, {11, 127}},
+        // The camera's right is +x: u grows that way, as the image's columns do.
+        {"half a unit towards +x: u 0.75", spherical, front, {0.5, 0, 0}, {11, 127}},
+        {"half a unit towards -x: u 0.25", spherical, front, {-0.5, 0, 0}, {3, 127}},
+        // Seen from -x the camera's right is -z.
+        {"cylindrical from -x, half a unit towards -z: u 0.75",
+         cylindrical,
+         {-10, 0, 0},
+         {0, 0, -0.5},
+         {11, 127}},
         {"a size to one side repeats the pivot's pixel", spherical, front, {2, 0, 0}, {7, 127}},
         {"and to the other side", spherical, front, {-2, 0, 0}, {7, 127}},
-        {"a size of 0 leaves the distance undivided: u 0.25",
+        {"a size of 0 leaves the distance undivided: u 0.75",
          spherical,
          front,
          {0.25, 0, 0},
-         {3, 127},
+         {11, 127},
          0},
+        {"a negative size turns the image half round: u 0.25, v 0.75",
+         spherical,
+         front,
+         {0.5, 0.5, 0},
+         {3, 191},
+         -2},
         // The card stays upright, facing -z: the ray to (0.5, 1, 1) crosses z = 0 at
-        // (5/11, 20/11, 0); u = 0.2727, v = -0.4091, which wraps to 0.5909.
-        {"cylindrical from a raised camera", cylindrical, raised, {0.5, 1, 1}, {4, 150}},
+        // (5/11, 20/11, 0); u = 0.7273, v = -0.4091, which wraps to 0.5909.
+        {"cylindrical from a raised camera", cylindrical, raised, {0.5, 1, 1}, {10, 150}},
         // The card tilts back to face the camera at 45 degrees; the ray to (0, 0.5, 0) meets it
-        // at (0, 10/39, 10/39), 0.3626 down the card: v = 0.3187 (0.5 with the old axes).
+        // at (0, 10/39, 10/39), 0.3626 down the card: v = 0.3187 (0.5 were the down axis to leave
+        // the card).
         {"spherical from a raised camera", spherical, raised, {0, 0.5, 0}, {7, 81}},
         {"a ray along the card", spherical, front, {5, 0, -10}, unchanged},
         {"a card behind the ray source", spherical, front, {0, 0, -20}, unchanged},
@@ -238,10 +258,122 @@ TEST_F(FacadeTest, TheCardStandsAtTheObjectsPivot) {
     EXPECT_EQ(seen(*s, "Aside", {3, 0, -10}, {3, 0.5, 0}), (Pixel{7, 63}));
 }
 
+// ---- The image as drawn, in the rendered frame ------------------------------------------------
+
+// One colour a quarter: yellow at the top left, blue at the top right, red at the bottom left,
+// green at the bottom right; any mirroring or turning of the image shows.
+constexpr std::uint8_t quarterColours[2][2][3] = {{{255, 255, 0}, {0, 0, 255}},
+                                                  {{255, 0, 0}, {0, 255, 0}}};
+
+// The stand-in host renders a 4-unit box at the origin, wearing the image on a card of size 3,
+// from a camera 10 units from the box's pivot and looking at it with a zoom of 10: the frame
+// spans 2 of the card's 3 units, so every pixel shows the image's one repetition around the
+// pivot. The frame's centre lines map onto the lines through the pivot along the image's axes,
+// whichever way the card leans, so each quarter of the frame must show one quarter of the image:
+// its left on the frame's left, its top at the top. 15 pixels, odd, put no pixel on those lines.
+TEST(FacadeRender, TheImageShowsAsDrawnFromEverySide) {
+    constexpr double pi = 3.141592653589793;
+    struct Case {
+        const char* what;
+        int rotation;
+        Vector camera;
+        double heading, pitch;  // the camera's, turning it to face the pivot
+        Vector turn{0, 0, 0};   // the object's heading, pitch and bank
+    };
+    const double s30 = 10 * std::sin(pi / 6), c30 = 10 * std::cos(pi / 6);
+    const double s45 = 10 * std::sin(pi / 4), s80 = 10 * std::sin(pi * 4 / 9),
+                 c80 = 10 * std::cos(pi * 4 / 9);
+    const Case cases[] = {
+        {"cylindrical, from the front", cylindrical, {0, 0, -10}, 0, 0},
+        {"cylindrical, from -x", cylindrical, {-10, 0, 0}, pi / 2, 0},
+        {"cylindrical, from +x", cylindrical, {10, 0, 0}, -pi / 2, 0},
+        {"cylindrical, from behind", cylindrical, {0, 0, 10}, pi, 0},
+        {"cylindrical, from a raised camera", cylindrical, {0, s30, -c30}, 0, pi / 6},
+        {"cylindrical, an object turned, from +x",
+         cylindrical,
+         {10, 0, 0},
+         -pi / 2,
+         0,
+         {0.7, 0, 0}},
+        {"cylindrical, an object pitched, from the front",
+         cylindrical,
+         {0, 0, -10},
+         0,
+         0,
+         {0, 0.5, 0}},
+        {"spherical, from the front", spherical, {0, 0, -10}, 0, 0},
+        {"spherical, from a raised camera", spherical, {0, s45, -s45}, 0, pi / 4},
+        {"spherical, raised, from -x", spherical, {-s45, s45, 0}, pi / 2, pi / 4},
+        {"spherical, from nearly above", spherical, {0, s80, -c80}, 0, pi * 4 / 9},
+        // Its up axis leans toward the camera: the card's down axis stays down the frame.
+        {"spherical, an object turned and pitched, raised, from +x",
+         spherical,
+         {s45, s45, 0},
+         -pi / 2,
+         pi / 4,
+         {pi / 2, 0.3, 0}},
+    };
+    const std::uint8_t* drawn = &quarterColours[0][0][0];
+    const ImageFile quarters("facade_quarters.png", 2, 2, {drawn, drawn + 12});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string settings = temporaryPath("facade_quarters.blk");
+        {
+            const std::vector<unsigned char> block =
+                FacadeSettings{.rotation = c.rotation, .size = 3, .name = quarters.path}.block();
+            std::ofstream(settings, std::ios::binary)
+                .write(reinterpret_cast<const char*>(block.data()),
+                       static_cast<std::streamsize>(block.size()));
+        }
+        const json scene = {{"frame", {{"width", 15}, {"height", 15}}},
+                            {"modules", {"VelaLandscape"}},
+                            {"surfaces",
+                             {{{"name", "Poster"},
+                               {"luminosity", 1},
+                               {"diffuse", 0},
+                               {"shaders",
+                                {{{"module", "VelaLandscape"},
+                                  {"server", "VelaLandscape_Facade"},
+                                  {"settings", settings}}}}}}},
+                            {"items",
+                             {{{"type", "camera"},
+                               {"name", "Camera"},
+                               {"position", {c.camera.x, c.camera.y, c.camera.z}},
+                               {"rotation", {c.heading, c.pitch, 0}},
+                               {"zoom", 10}},
+                              {{"type", "object"},
+                               {"name", "Box"},
+                               {"shape", "box"},
+                               {"size", {4, 4, 4}},
+                               {"rotation", {c.turn.x, c.turn.y, c.turn.z}},
+                               {"surface", "Poster"}}}}};
+        StandInHost host;
+        const Scene parsed = parseScene(scene.dump(), "facade.json");
+        Renderer renderer(parsed, host);
+        const FrameBuffers frame = renderer.renderFrame(1);
+        EXPECT_TRUE(renderer.log().errors.empty());
+        int wrong = 0;
+        for (int y = 0; y < frame.height; ++y) {
+            for (int x = 0; x < frame.width; ++x) {
+                const std::uint8_t* seen = frame.pixel(x, y);
+                const std::uint8_t* quarter =
+                    quarterColours[2 * y / frame.height][2 * x / frame.width];
+                if (!std::equal(quarter, quarter + 3, seen)) ++wrong;
+            }
+        }
+        std::ostringstream quartersSeen;
+        for (const auto& [x, y] : {std::pair{3, 3}, std::pair{11, 3}, {3, 11}, {11, 11}}) {
+            const std::uint8_t* p = frame.pixel(x, y);
+            quartersSeen << " (" << int{p[0]} << ", " << int{p[1]} << ", " << int{p[2]} << ")";
+        }
+        EXPECT_EQ(wrong, 0) << "the quarters, top left to bottom right:" << quartersSeen.str();
+    }
+}
+
 // ---- The channels -----------------------------------------------------------------------------
 
 TEST_F(FacadeTest, EachChannelTakesTheColourOrTheGreyOfThePixel) {
-    // White, (200, 100, 50), black; size 3 puts x = 1, 0 and -1 on them.
+    // White, (200, 100, 50), black; size 3 puts x = -1, 0 and 1 on them.
     const ImageFile strip("facade_strip.png", 3, 1, {255, 255, 255, 200, 100, 50, 0, 0, 0},
                           ImageFormat::png);
     auto colour = shader({.channel = 0, .size = 3, .name = strip.path});
@@ -267,7 +399,7 @@ TEST_F(FacadeTest, EachChannelTakesTheColourOrTheGreyOfThePixel) {
         SCOPED_TRACE(c.name);
         auto s = shader({.channel = c.channel, .size = 3, .name = strip.path});
         EXPECT_EQ(s->flags(), c.flags);
-        for (const auto& [x, expected] : {std::pair{1.0, 1.0}, std::pair{-1.0, 0.0}}) {
+        for (const auto& [x, expected] : {std::pair{-1.0, 1.0}, std::pair{1.0, 0.0}}) {
             ShadingSample grey = makeSample({.worldPosition = {x, 0, 0},
                                              .object = scene.item("Card"),
                                              .luminosity = 0.5,
@@ -294,7 +426,7 @@ TEST_F(FacadeTest, PointsOffTheImageOrOffTheNumbersLeaveTheSampleOrStayInside) {
     const double inf = std::numeric_limits<double>::infinity();
     auto s = shader({.rotation = spherical, .size = 2, .name = index.path});
     // u a hair below 0 repeats from the right: the last column, not column 0, and not one past.
-    EXPECT_EQ(seen(*s, "Card", {0, 0, -10}, {1.0000002, 0, 0}), (Pixel{14, 127}));
+    EXPECT_EQ(seen(*s, "Card", {0, 0, -10}, {-1.0000002, 0, 0}), (Pixel{14, 127}));
     EXPECT_EQ(seen(*s, "Card", {0, 0, -10}, {nan, 0, 0}), unchanged);
     EXPECT_EQ(seen(*s, "Card", {0, 0, -10}, {0, 1e300, 0}), unchanged);
     EXPECT_EQ(seen(*s, "Card", {inf, 0, -10}, {0, 0, 0}), unchanged);
