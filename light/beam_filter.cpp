@@ -254,8 +254,12 @@ void BeamFilter::pruneSelection() {
     });
 }
 
-// The lights that cast beams this frame, in scene order, at most one per selected name: of two
-// lights that share a name selected once, the first in scene order.
+// The lights that cast beams this frame, in scene order: every light whose name is one of the
+// selected names, until there are as many as there are selected names. The count is over names,
+// not per name: of two lights that share a name selected once the first is taken, but with
+// "Lamp" and "Key" selected and the lights Lamp, Lamp, Key in that order, both Lamps are taken
+// and Key is not. A light that adds no beam (not a point light, or skipped by diffuse lighting)
+// still takes its place in the count; takeBeamLights leaves it out after.
 void BeamFilter::findLights() {
     lightIds.reset();
     lightCount = 0;

@@ -145,6 +145,27 @@ protected:
         ASSERT_GT(host.panels.panels().size(), panelsBefore);
     }
 
+    // A new Glow instance's panel, its texture button pressed and the "Image Map" panel that
+    // opens played by the part, then the Glow panel cancelled; every part played, without a fault.
+    void openImageMap(const Module& glowModule, PanelScriptPart imageMap) {
+        PanelScript script;
+        script.add(
+            {{},
+             {PanelStep::pressing(ControlRef::labelled("Glow texture...")), PanelStep::cancel()},
+             false,
+             1,
+             1});
+        script.add(std::move(imageMap));
+        host.panels.script = script;
+        const PanelCase glow{
+            "VelaLight", "VelaLight_Glow", EffectClass::shader, shaderInterfaceClass, 2, nullptr};
+        openPanel(glow, glowModule, host.panels.panels().size());
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(host.panels.script.partsLeft(), 0u);
+        // A step the panel does not take (a Texture Type it does not offer, say) is a fault.
+        EXPECT_TRUE(host.panels.errors().empty()) << host.panels.errors().front();
+    }
+
     StandInHost host;
 };
 
@@ -218,6 +239,73 @@ TEST_F(HelpPagesTest, EveryHelpButtonOpensAPageThatNamesEveryControlOfItsPanel) 
     }
     // Wet and Dry share a page, and so do the two Beams, the two Submerges and the two Oceans.
     EXPECT_EQ(pagesOpened.size(), 21u);
+}
+
+// ---- What a panel hides -------------------------------------------------------------------------
+
+// A control as a list of them names it: its label without the blanks around it or a closing
+// colon ("Size" for "Size:").
+std::string controlName(const std::string& label) {
+    const std::string name = trimmed(label);
+    return !name.empty() && name.back() == ':' ? name.substr(0, name.size() - 1) : name;
+}
+
+// What a page states a choice's items hide, from its rows that pair a "type" cell, the item, with
+// a "hidden" cell, the names of the controls the panel then does not show ("none" for none).
+std::map<std::string, std::set<std::string>> statedHidden(const std::string& html) {
+    std::map<std::string, std::set<std::string>> stated;
+    const std::regex row(
+        "<td class=\"type\">([\\s\\S]*?)</td>\\s*<td class=\"hidden\">([\\s\\S]*?)</td>");
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), row);
+         it != std::sregex_iterator(); ++it) {
+        std::set<std::string>& labels = stated[trimmed(readableText((*it)[1]))];
+        const std::string list = trimmed(readableText((*it)[2]));
+        if (list == "none") continue;
+        std::istringstream names(list);
+        for (std::string name; std::getline(names, name, ',');) labels.insert(controlName(name));
+    }
+    return stated;
+}
+
+// The Glow page's table of the Image Map controls each Texture Type hides is the panel's: each
+// type the popup offers picked in turn, as the user picks it, then the controls it has erased.
+TEST_F(HelpPagesTest, TheGlowPageNamesTheImageMapControlsEachTextureTypeHides) {
+    const auto stated = statedHidden(contents(pageFolder / "ref_glow.html"));
+    ASSERT_FALSE(stated.empty()) << "ref_glow.html states nothing that a Texture Type hides";
+    std::vector<std::string> offered;
+    std::map<std::string, std::set<std::string>> hidden;
+    PanelScriptPart imageMap{"Image Map", {}};
+    imageMap.steps.push_back(PanelStep::calling([&](PanelServices& services, PanelId panel) {
+        for (const PanelControl* c : services.find(panel)->controls) {
+            if (trimmed(c->label) == "Texture Type:") offered = c->items;
+        }
+    }));
+    for (const auto& [type, labels] : stated) {
+        imageMap.steps.push_back(
+            PanelStep::setValue(ControlRef::labelled("Texture Type:"), StepValue::of(type)));
+        imageMap.steps.push_back(
+            PanelStep::calling([&, type](PanelServices& services, PanelId panel) {
+                std::set<std::string>& erased = hidden[type];
+                for (const PanelControl* c : services.find(panel)->controls) {
+                    if (c->state == drawErase) erased.insert(controlName(c->label));
+                }
+            }));
+    }
+    imageMap.steps.push_back(PanelStep::cancel());
+    Module module("VelaLight");
+    openImageMap(module, std::move(imageMap));
+    if (HasFatalFailure()) return;
+    std::set<std::string> types;
+    for (const std::string& item : offered) types.insert(trimmed(item));
+    ASSERT_FALSE(types.empty()) << "the Image Map panel opened without its Texture Type";
+    for (const std::string& type : types) {
+        EXPECT_EQ(stated.count(type), 1u)
+            << "ref_glow.html states nothing of what " << type << " hides";
+    }
+    for (const auto& [type, labels] : stated) {
+        EXPECT_EQ(types.count(type), 1u) << "the Texture Type offers no " << type;
+        EXPECT_EQ(hidden[type], labels) << "what " << type << " hides";
+    }
 }
 
 // ---- The ranges and defaults each page states ---------------------------------------------------
@@ -810,26 +898,14 @@ TEST_F(HelpPagesTest, EveryRangeAndDefaultAPageStatesIsItsPanels) {
 // Glow page describes it, in a table of its own, from a new instance's texture.
 TEST_F(HelpPagesTest, TheGlowPageStatesTheImageMapPanelsRangesAndDefaults) {
     std::vector<HeldControl> held;
-    PanelScript script;
-    script.add({{},
-                {PanelStep::pressing(ControlRef::labelled("Glow texture...")), PanelStep::cancel()},
-                false,
-                1,
-                1});
-    script.add({"Image Map",
-                {PanelStep::calling([&](PanelServices& services, PanelId panel) {
-                     held = heldWhenOpened(host, *services.find(panel));
-                 }),
-                 PanelStep::ok()}});
-    host.panels.script = script;
     const std::size_t panelsBefore = host.panels.panels().size();
-    const PanelCase glow{"VelaLight", "VelaLight_Glow", EffectClass::shader, shaderInterfaceClass,
-                         2,           nullptr};
-    Module module(glow.module);
-    openPanel(glow, module, panelsBefore);
+    Module module("VelaLight");
+    openImageMap(module, {"Image Map",
+                          {PanelStep::calling([&](PanelServices& services, PanelId panel) {
+                               held = heldWhenOpened(host, *services.find(panel));
+                           }),
+                           PanelStep::ok()}});
     if (HasFatalFailure()) return;
-    EXPECT_EQ(host.panels.script.partsLeft(), 0u);
-    EXPECT_TRUE(host.panels.errors().empty()) << host.panels.errors().front();
     ASSERT_GT(host.panels.panels().size(), panelsBefore + 1) << "the texture button opened nothing";
     const PanelRecord& panel = *host.panels.panels()[panelsBefore + 1];
     ASSERT_EQ(panel.title, "Image Map");
