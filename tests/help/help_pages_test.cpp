@@ -1,7 +1,8 @@
 // The help pages as the package lays them out: every panel's Help, and the About panel's, opens a
 // page that is there through the stand-in's own shell; every control a panel shows is named on its
 // effect's page, and each range and default the page's table states is the one a new instance's
-// panel holds; and every link and picture a page references is there, or is made by the demo.
+// panel holds; each comment length a page states is what its effect keeps through its settings
+// block; and every link and picture a page references is there, or is made by the demo.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -809,11 +810,15 @@ std::size_t tableOfPanel(const std::vector<HeldControl>& held,
 // For every table the pages use, which of its rows some panel's control has.
 using RowsUsed = std::map<std::string, std::map<std::size_t, std::vector<bool>>>;
 
+// What the page says of the controls the panel hides (below).
+void expectHiddenValuesStated(const std::vector<HeldControl>& held, const std::string& page,
+                              const std::string& where);
+
 // Every value the page's table gives a control of the panel, its range (a free field's, a
 // slider's or percent field's bounds, a choice's items, a text's length, and the range the
 // effect hands the envelope editor) and its default, is the panel's; every control the panel
-// shows has a row. What the pages state of the scene's lights in a list is not read: a new panel
-// holds none.
+// shows has a row, and the value of one it hides is the page's. What the pages state of the
+// scene's lights in a list is not read: a new panel holds none.
 void expectPageHolds(const std::vector<HeldControl>& held, const std::string& page,
                      const std::string& where, RowsUsed& rowsUsed) {
     const std::vector<PageTable> tables = panelTablesOf(contents(pageFolder / page));
@@ -838,6 +843,7 @@ void expectPageHolds(const std::vector<HeldControl>& held, const std::string& pa
         for (const std::string& w : wrong)
             ADD_FAILURE() << where << "\"" << row.label << "\" " << w;
     }
+    expectHiddenValuesStated(held, page, where);
 }
 
 // A row of a table that describes a panel is for one of that panel's controls.
@@ -914,6 +920,187 @@ TEST_F(HelpPagesTest, TheGlowPageStatesTheImageMapPanelsRangesAndDefaults) {
     RowsUsed rowsUsed;
     expectPageHolds(held, "ref_glow.html", "ref_glow.html (Image Map): ", rowsUsed);
     expectEveryRowUsed(rowsUsed);
+}
+
+// A control that the panel makes but never shows (the Ocean shader's preview reflectivity) needs
+// no row, yet may still count: where the page tells of it by its label in quotes, that sentence
+// gives its value.
+void expectHiddenValuesStated(const std::vector<HeldControl>& held, const std::string& page,
+                              const std::string& where) {
+    const std::string text = readableText(contents(pageFolder / page));
+    for (const HeldControl& h : held) {
+        if (h.shown || h.label.empty() || isHeading(*h.control)) continue;
+        const std::size_t named = text.find("\"" + h.label + "\"");
+        if (named == std::string::npos) continue;  // the page says nothing of it
+        const std::size_t stop = text.rfind(". ", named);
+        const std::size_t start = stop == std::string::npos ? 0 : stop + 2;
+        const std::string sentence = text.substr(start, text.find(". ", named) - start);
+        const double value = h.control->valueKind == ControlValueKind::floating
+                                 ? h.floating
+                                 : static_cast<double>(h.integer);
+        bool stated = false;
+        const std::regex number("-?[0-9]+(\\.[0-9]+)?");
+        for (auto it = std::sregex_iterator(sentence.begin(), sentence.end(), number);
+             it != std::sregex_iterator(); ++it) {
+            stated = stated || sameNumber(std::stod(it->str()), value);
+        }
+        EXPECT_TRUE(stated) << where << "\"" << sentence << "\" does not give \"" << h.label
+                            << "\" its " << shown(value);
+    }
+}
+
+// ---- The comment lengths the pages state --------------------------------------------------------
+
+bool isCommentField(const PanelControl& control) {
+    std::string label = trimmed(control.label);
+    for (char& c : label) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return control.kind == ControlKind::edit && label.rfind("user comment", 0) == 0;
+}
+
+// The inner markup of the cells of every table row whose label cell reads as the label does.
+std::vector<std::vector<std::string>> rowsLabelled(const std::string& html,
+                                                   bool (*matches)(const std::string&)) {
+    std::vector<std::vector<std::string>> found;
+    for (const Markup& table : elementsOf(html, "table")) {
+        for (const Markup& row : elementsOf(table.inner, "tr")) {
+            const std::vector<Markup> cells = elementsOf(row.inner, "td");
+            if (cells.empty() || !matches(trimmed(readableText(cells[0].inner)))) continue;
+            std::vector<std::string> inner;
+            for (const Markup& cell : cells) inner.push_back(cell.inner);
+            found.push_back(std::move(inner));
+        }
+    }
+    return found;
+}
+
+bool commentLabel(const std::string& label) {
+    return label == "User comment:" || label == "User Comment";
+}
+
+// What the main page's "User comment:" row says each effect keeps: its first "up to N" holds for
+// every page, and each later "up to N" for the pages it links before the next.
+struct KeptFigures {
+    int general = -1;
+    std::map<std::string, int> byPage;
+    int of(const std::string& page) const {
+        const auto found = byPage.find(page);
+        return found != byPage.end() ? found->second : general;
+    }
+};
+
+KeptFigures keptFiguresOfTheMainPage() {
+    KeptFigures figures;
+    const auto rows = rowsLabelled(contents(pageFolder / "help.html"), commentLabel);
+    EXPECT_EQ(rows.size(), 1u) << "help.html: one \"User comment:\" row";
+    if (rows.empty() || rows[0].size() < 2) return figures;
+    const std::string& cell = rows[0][1];
+    const std::regex figure("up\\s+to\\s+([0-9]+)");
+    const std::regex link("href=\"(ref_[a-z]+\\.html)\"");
+    std::vector<std::pair<int, std::size_t>> stated;  // the figure and where it stands
+    for (auto it = std::sregex_iterator(cell.begin(), cell.end(), figure);
+         it != std::sregex_iterator(); ++it) {
+        stated.emplace_back(std::stoi((*it)[1]), static_cast<std::size_t>(it->position()));
+    }
+    for (std::size_t i = 0; i < stated.size(); ++i) {
+        const std::size_t end = i + 1 < stated.size() ? stated[i + 1].second : cell.size();
+        const std::string part = cell.substr(stated[i].second, end - stated[i].second);
+        if (i == 0) {
+            figures.general = stated[i].first;
+            continue;
+        }
+        for (auto it = std::sregex_iterator(part.begin(), part.end(), link);
+             it != std::sregex_iterator(); ++it) {
+            figures.byPage[(*it)[1]] = stated[i].first;
+        }
+    }
+    EXPECT_GE(figures.general, 0) << "help.html states no comment length";
+    return figures;
+}
+
+// Every figure of characters that the page's comment row states beside the field's own range.
+std::vector<int> keptFiguresOfAPage(const std::string& page) {
+    std::vector<int> figures;
+    for (const auto& row : rowsLabelled(contents(pageFolder / page), commentLabel)) {
+        // The cells after the label, the range and the default: what the row says the effect does.
+        for (std::size_t i = 3; i < row.size(); ++i) {
+            const std::string text = readableText(row[i]);
+            const std::regex figure("([0-9]+) characters");
+            for (auto it = std::sregex_iterator(text.begin(), text.end(), figure);
+                 it != std::sregex_iterator(); ++it) {
+                figures.push_back(std::stoi((*it)[1]));
+            }
+        }
+    }
+    return figures;
+}
+
+// A comment typed into the panel far longer than any record, each character telling its place.
+std::string longComment() {
+    std::string text;
+    for (int i = 0; i < 700; ++i) text += static_cast<char>('0' + i % 10);
+    return text;
+}
+
+// The user types a long comment and confirms; the effect saves its block and a new instance loads
+// it, whose panel then shows what was kept. A binary stream keeps every byte of every record, so
+// what is lost is lost in the effect's own records and read-back.
+TEST_F(HelpPagesTest, EveryCommentLengthAPageStatesIsWhatItsEffectKeeps) {
+    const KeptFigures mainPage = keptFiguresOfTheMainPage();
+    const fs::path blocks = packageRoot.parent_path() / "comment_blocks";
+    fs::create_directories(blocks);
+    int number = 0;
+    for (const PanelCase& c : panelCases) {
+        SCOPED_TRACE(std::string(c.server) + " " + c.interfaceClass);
+        std::optional<Scene> scene;
+        std::optional<SceneServices> sceneServices;
+        if (c.scene != nullptr) {
+            scene = loadScene((sourceRoot / "examples" / c.scene).string());
+            sceneServices.emplace(*scene, host.globals);
+        }
+        Module module(c.module);
+        offerNewestVersion(module, c.effect, c.server);
+        const std::string typed = longComment();
+        std::string shown, page;
+        const auto commentStep = [&](bool typing) {
+            return PanelStep::calling([&, typing](PanelServices& services, PanelId id) {
+                PanelRecord& panel = *services.find(id);
+                for (PanelControl* control : panel.controls) {
+                    if (trimmed(control->label) == "Help") {
+                        page = static_cast<const char*>(control->userData);
+                    }
+                    if (!isCommentField(*control)) continue;
+                    if (typing) services.setByUser(panel, *control, StepValue::of(typed));
+                    shown = control->text;
+                }
+            });
+        };
+        // The panel of the effect's instance, the comment typed or only read, then closed.
+        const auto runPanel = [&](const Effect& effect, bool typing, PanelStep closing) {
+            PanelScript script;
+            script.add({{}, {commentStep(typing), std::move(closing)}, false, 1, 1});
+            host.panels.script = script;
+            return module.activate(c.interfaceClass, c.server, c.version, StandInHost::globalFunc(),
+                                   effect.instance());
+        };
+        const fs::path block = blocks / ("block" + std::to_string(number++));
+        {
+            Effect edited(module, c.effect, c.server, c.version, c.server);
+            ASSERT_EQ(runPanel(edited, true, PanelStep::ok()), activateOK);
+            ASSERT_EQ(shown, typed) << "the field took the whole comment";
+            ASSERT_TRUE(edited.save(block.string(), streamBinary));
+        }
+        Effect loaded(module, c.effect, c.server, c.version, c.server);
+        loaded.load(block.string(), streamBinary);
+        shown.clear();
+        ASSERT_EQ(runPanel(loaded, false, PanelStep::cancel()), activateOK);
+        EXPECT_TRUE(host.panels.errors().empty()) << host.panels.errors().front();
+        const int kept = static_cast<int>(shown.size());
+        ASSERT_EQ(shown, typed.substr(0, shown.size())) << "the comment's start comes back";
+        EXPECT_EQ(mainPage.of(page), kept) << "help.html states the wrong length for " << page;
+        for (const int figure : keptFiguresOfAPage(page)) {
+            EXPECT_EQ(figure, kept) << page << " states the wrong length kept";
+        }
+    }
 }
 
 // ---- Links and pictures
