@@ -219,6 +219,7 @@ int render(const RenderRequest& request) {
 
 int main(int argc, char** argv) {
     removeTemporariesOnInterrupt();
+    takeWriteSignalsAsFailures();
     try {
         if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
             std::fputs(usage, stdout);

@@ -38,29 +38,44 @@ namespace {
 }
 
 std::string systemReason(int error) {
+    if (error == EPIPE) return "the reader closed the pipe";
     return error != 0 ? std::strerror(error) : "the write was cut short";
 }
 
+// Where a path's bytes go.
+struct Target {
+    fs::path path;
+    // Written where it is, not replaced: a device or pipe (/dev/full replaced by a plain file
+    // would be a device lost, not a failure reported), or a link that cannot be followed by name.
+    bool inPlace = false;
+    std::string fault;  // why it leads nowhere; empty when it leads somewhere
+};
+
 // A symbolic link is written through, as opening it would, not replaced by a file: one whose
-// target is missing too, which the write then makes.
-fs::path targetOf(const std::string& path, const char* what) {
+// target is missing too, which the write then makes. A link that the system follows elsewhere
+// than its text says is opened as it is: /dev/stdout into a pipe ends at a descriptor's link
+// that reads "pipe:[N]", no path at all.
+Target resolved(const std::string& path) {
     fs::path target(path);
     std::error_code failed;
     for (int links = 0; fs::is_symlink(fs::symlink_status(target, failed)); ++links) {
-        if (links == 40) fail(what, path, std::strerror(ELOOP));
-        const fs::path next = fs::read_symlink(target, failed);
-        if (failed) fail(what, path, failed.message());
-        target = next.is_absolute() ? next : target.parent_path() / next;
+        if (links == 40) return {target, false, std::strerror(ELOOP)};
+        const fs::path text = fs::read_symlink(target, failed);
+        if (failed) return {target, false, failed.message()};
+        const fs::path next = text.is_absolute() ? text : target.parent_path() / text;
+        if (fs::exists(fs::status(target, failed)) && !sameFile(target.string(), next.string())) {
+            return {target, true, {}};
+        }
+        target = next;
     }
-    return target;
+    const fs::file_status status = fs::status(target, failed);
+    return {target, fs::exists(status) && !fs::is_regular_file(status), {}};
 }
 
-// Devices and pipes are written in place; /dev/full replaced by a plain file would be a device
-// lost, not a failure reported.
-bool replaceable(const fs::path& target) {
-    std::error_code ignored;
-    const fs::file_status status = fs::status(target, ignored);
-    return !fs::exists(status) || fs::is_regular_file(status);
+Target targetOf(const std::string& path, const char* what) {
+    Target target = resolved(path);
+    if (!target.fault.empty()) fail(what, path, target.fault);
+    return target;
 }
 
 fs::path folderOf(const fs::path& target) {
@@ -143,31 +158,31 @@ int writeAndClose(std::FILE* file, const void* bytes, std::size_t count) {
 
 void writeWholeFile(const std::string& path, const void* bytes, std::size_t count,
                     const char* what) {
-    const fs::path target = targetOf(path, what);
-    checkTarget(target, path, what);
-    if (!replaceable(target)) {
+    const Target target = targetOf(path, what);
+    checkTarget(target.path, path, what);
+    if (target.inPlace) {
         std::string reason;
-        std::FILE* file = openInPlace(target.string(), reason);
+        std::FILE* file = openInPlace(target.path.string(), reason);
         if (file == nullptr) fail(what, path, reason);
         if (const int error = writeAndClose(file, bytes, count))
             fail(what, path, systemReason(error));
         return;
     }
-    Temporary temporary(target);
+    Temporary temporary(target.path);
     if (temporary.stream() == nullptr) fail(what, path, systemReason(errno));
     const int error = writeAndClose(temporary.stream(), bytes, count);
     temporary.released();
     if (error != 0) fail(what, path, systemReason(error));
-    if (const std::error_code renamed = temporary.renameTo(target)) {
+    if (const std::error_code renamed = temporary.renameTo(target.path)) {
         fail(what, path, renamed.message());
     }
 }
 
 void checkWritable(const std::string& path, const char* what) {
-    const fs::path target = targetOf(path, what);
-    checkTarget(target, path, what);
-    if (!replaceable(target)) return;
-    const Temporary temporary(target);
+    const Target target = targetOf(path, what);
+    checkTarget(target.path, path, what);
+    if (target.inPlace) return;
+    const Temporary temporary(target.path);
     if (temporary.stream() == nullptr) fail(what, path, systemReason(errno));
 }
 

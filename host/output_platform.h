@@ -8,8 +8,9 @@
 // otherwise. On Windows it may be removed while open, so that an interrupt can take it away.
 std::FILE* createNewFile(const std::string& path);
 
-// A device or pipe that is there, opened once to write in place; null with the reason otherwise.
-// A pipe that no program reads is refused, not waited for.
+// A device or pipe that is there, or a file reached through a link the system follows elsewhere
+// than its text says, opened once to write in place (a plain file emptied first); null with the
+// reason otherwise. A pipe that no program reads is refused, not waited for.
 std::FILE* openInPlace(const std::string& path, std::string& reason);
 
 // Whether the file that is there may be written, asked of the system without opening it: to
@@ -27,3 +28,8 @@ const char* pendingTemporary();
 // the pending temporary file, then ends the program as it would have ended anyway. Signals the
 // program was started ignoring stay ignored. The command line asks for it; a test need not.
 void removeTemporariesOnInterrupt();
+
+// From now on a write past a file-size limit (ulimit -f, a quota) and one into a pipe whose
+// reader has gone fail as any other write does (EFBIG, EPIPE), instead of ending the program.
+// On Windows they do already.
+void takeWriteSignalsAsFailures();

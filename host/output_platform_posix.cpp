@@ -31,8 +31,9 @@ std::FILE* createNewFile(const std::string& path) {
 }
 
 std::FILE* openInPlace(const std::string& path, std::string& reason) {
-    // Opened without waiting: a pipe with no reader would keep the open waiting for ever.
-    const int file = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    // Opened without waiting: a pipe with no reader would keep the open waiting for ever. A plain
+    // file reached only through a descriptor's link is emptied first, as a redirection does.
+    const int file = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_TRUNC | O_CLOEXEC);
     if (file < 0) {
         struct stat status {};
         const bool pipe =
@@ -65,4 +66,10 @@ void removeTemporariesOnInterrupt() {
         sigemptyset(&handler.sa_mask);
         sigaction(signal, &handler, nullptr);
     }
+}
+
+void takeWriteSignalsAsFailures() {
+    // Either signal would end the program in the midst of the write, its temporary left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
 }

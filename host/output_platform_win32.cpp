@@ -66,3 +66,5 @@ bool mayWrite(const std::string& path) {
 void removeTemporariesOnInterrupt() {
     SetConsoleCtrlHandler(onInterrupt, TRUE);
 }
+
+void takeWriteSignalsAsFailures() {}

@@ -22,6 +22,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <thread>
 
 #include "host/output_platform.h"
 #endif
@@ -102,11 +103,41 @@ TEST(OutputFile, APathThatCannotBeWrittenIsNamedWithTheReasonBeforeAnythingIsWri
 }
 
 #ifndef _WIN32
+// /dev/stdout into a pipe leads to a descriptor's link that reads "pipe:[N]", which is no path:
+// the link is opened as it is. A reader that goes away in the midst of the picture is named.
+TEST(OutputFile, ADescriptorsLinkIsWrittenAsItIsAndAReaderThatLeavesIsNamed) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const std::string link = "/dev/fd/" + std::to_string(ends[1]);
+    writeWholeFile(link, "the picture", 11, "picture");
+    close(ends[1]);
+    char got[32] = {};
+    EXPECT_EQ(read(ends[0], got, sizeof got), 11);
+    EXPECT_STREQ(got, "the picture");
+    close(ends[0]);
+
+    takeWriteSignalsAsFailures();
+    ASSERT_EQ(pipe(ends), 0);
+    // Once the first bytes have come, the reader closes its end, as `head -c 1` does.
+    std::thread reader([&] {
+        char byte = 0;
+        EXPECT_EQ(read(ends[0], &byte, 1), 1);
+        close(ends[0]);
+    });
+    const std::string big(1 << 20, 'x');
+    const std::string to = "/dev/fd/" + std::to_string(ends[1]);
+    const std::string failure =
+        failureOf([&] { writeWholeFile(to, big.data(), big.size(), "picture"); });
+    reader.join();
+    close(ends[1]);
+    EXPECT_EQ(failure, "cannot write the picture " + to + ": the reader closed the pipe");
+}
+
 TEST(OutputFile, AWriteCutShortLeavesTheOldFileAsItWas) {
     const std::string path = folderFor("cut_short") + "settings.blk";
     put(path, "the old block");
     // As on a disk that fills: writes past the limit fail with EFBIG instead of a signal.
-    std::signal(SIGXFSZ, SIG_IGN);
+    takeWriteSignalsAsFailures();
     rlimit kept{};
     getrlimit(RLIMIT_FSIZE, &kept);
     rlimit small = kept;
