@@ -88,12 +88,12 @@ fs::path folderOf(const fs::path& target) {
 class Temporary {
 public:
     explicit Temporary(const fs::path& target) {
+        const std::string base = baseFor(target);
         std::random_device seed;
         for (int attempt = 0; attempt < 16 && file == nullptr; ++attempt) {
-            char suffix[32];
+            char suffix[suffixLength + 1];
             std::snprintf(suffix, sizeof suffix, ".%08x.partial", static_cast<unsigned>(seed()));
-            path = target;
-            path += suffix;
+            path = target.parent_path() / (base + suffix);
             // Named before it exists: an interrupt between the open and the naming would leave it.
             setPendingTemporary(path.string().c_str());
             file = createNewFile(path.string());
@@ -126,6 +126,20 @@ public:
     }
 
 private:
+    static constexpr std::size_t suffixLength = 17;  // ".%08x.partial"
+
+    // The target's name, cut where the suffix would take it past the longest name the folder
+    // allows, and never within a character of UTF-8; the suffix's random part keeps it apart.
+    static std::string baseFor(const fs::path& target) {
+        std::string base = target.filename().string();
+        const std::size_t room = longestName(folderOf(target).string());
+        if (base.size() + suffixLength <= room || room < suffixLength) return base;
+        std::size_t cut = room - suffixLength;
+        while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80) --cut;
+        base.resize(cut);
+        return base;
+    }
+
     fs::path path;
     std::FILE* file = nullptr;
     bool created = false;  // a name taken by another file is never removed

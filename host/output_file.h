@@ -8,10 +8,11 @@
 // Writes the bytes to a temporary file beside the target, checks every write and the close, and
 // only then renames it over the target; a failure leaves the old file as it was and throws
 // std::runtime_error naming the file (as `what`, "picture" or "settings file") and the system's
-// reason ("the reader closed the pipe" where it did). A symbolic link is written through, to its
-// target, which is made if it is missing; a link the system follows elsewhere than its text says
-// (/dev/stdout into a pipe) is opened as it is. A device or pipe is written in place, opened
-// once: it cannot be replaced, and a pipe that no program reads is an error, not a wait.
+// reason ("the reader closed the pipe" where it did). The temporary's name is cut where the
+// target's name leaves it no room. A symbolic link is written through, to its target, which is
+// made if it is missing; a link the system follows elsewhere than its text says (/dev/stdout into
+// a pipe) is opened as it is. A device or pipe is written in place, opened once: it cannot be
+// replaced, and a pipe that no program reads is an error, not a wait.
 void writeWholeFile(const std::string& path, const void* bytes, std::size_t count,
                     const char* what);
 

@@ -1,6 +1,7 @@
 // What the files the host writes need of the system, one source for POSIX and one for Windows.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -16,6 +17,10 @@ std::FILE* openInPlace(const std::string& path, std::string& reason);
 // Whether the file that is there may be written, asked of the system without opening it: to
 // open a pipe only to check it would end the stream its reader waits for.
 bool mayWrite(const std::string& path);
+
+// The longest name, in bytes, that a new file in the folder may have: the system's limit on a
+// name, and on Windows what its limit on a whole path leaves of it.
+std::size_t longestName(const std::string& folder);
 
 // The temporary file being written, removed should the program be interrupted; null: none.
 // Safe to call while an interrupt may arrive; a path too long to be kept is not removed.

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,6 +55,11 @@ std::FILE* openInPlace(const std::string& path, std::string& reason) {
 
 bool mayWrite(const std::string& path) {
     return access(path.c_str(), W_OK) == 0;
+}
+
+std::size_t longestName(const std::string& folder) {
+    const long limit = pathconf(folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
 }
 
 void removeTemporariesOnInterrupt() {

@@ -2,6 +2,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -26,6 +27,8 @@ int errnoOf(DWORD error) {
             return ENOENT;
         case ERROR_DISK_FULL:
             return ENOSPC;
+        case ERROR_FILENAME_EXCED_RANGE:
+            return ENAMETOOLONG;
         default:
             return EACCES;
     }
@@ -61,6 +64,16 @@ std::FILE* openInPlace(const std::string& path, std::string& reason) {
 
 bool mayWrite(const std::string& path) {
     return _access(path.c_str(), 2) == 0;
+}
+
+std::size_t longestName(const std::string& folder) {
+    // The whole path within MAX_PATH, its closing NUL counted, and the name 255 at most.
+    char full[MAX_PATH];
+    const DWORD length = GetFullPathNameA(folder.c_str(), MAX_PATH, full, nullptr);
+    if (length == 0) return 255;
+    if (length >= MAX_PATH) return 0;  // the folder alone is past the limit
+    const std::size_t used = length + (full[length - 1] == '\\' || full[length - 1] == '/' ? 0 : 1);
+    return used >= MAX_PATH - 1 ? 0 : std::min<std::size_t>(255, MAX_PATH - 1 - used);
 }
 
 void removeTemporariesOnInterrupt() {

@@ -3,12 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "tests/temporary_path.h"
 
@@ -100,6 +102,34 @@ TEST(OutputFile, APathThatCannotBeWrittenIsNamedWithTheReasonBeforeAnythingIsWri
     checkWritable(folder + "fresh.png", "picture");
     EXPECT_FALSE(fs::exists(folder + "fresh.png"));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
+// Whatever name the system takes for the output is written: the temporary beside it, which adds
+// 17 bytes, is cut to fit, within a character of UTF-8 never.
+TEST(OutputFile, ANameAsLongAsTheSystemTakesIsWrittenWholeAndNothingIsLeftBeside) {
+    const std::string folder = folderFor("long_name");
+#ifdef _WIN32
+    // There the whole path is limited too.
+    const std::size_t longest =
+        std::min<std::size_t>(255, 259 - fs::absolute(folder).string().size());
+    const std::vector<std::string> names = {std::string(longest - 4, 'a') + ".png"};
+#else
+    std::string accented;
+    while (accented.size() < 249) accented += "\xC3\xA9";  // "é" in UTF-8
+    const std::vector<std::string> names = {
+        std::string(246, 'a') + ".png", std::string(251, 'b') + ".png", "x" + accented + ".png"};
+#endif
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.size());
+        const std::string path = folder + name;
+        checkWritable(path, "picture");
+        writeWholeFile(path, "new", 3, "picture");
+        EXPECT_EQ(contents(path), "new");
+        writeWholeFile(path, "newer", 5, "picture");
+        EXPECT_EQ(contents(path), "newer");
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()),
+              static_cast<std::ptrdiff_t>(names.size()));
 }
 
 #ifndef _WIN32
