@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <stdexcept>
 #include <system_error>
@@ -81,6 +82,25 @@ Target targetOf(const std::string& path, const char* what) {
 fs::path folderOf(const fs::path& target) {
     const fs::path folder = target.parent_path();
     return folder.empty() ? fs::path(".") : folder;
+}
+
+// What two outputs that write one file share. A file written in place is the file itself; one
+// that is replaced is its name in its folder, so two hard links are two outputs, each replaced
+// on its own, and a name not there yet is one output however it is spelled.
+std::string outputIdentity(const std::string& path) {
+    const Target target = resolved(path);
+    if (!target.fault.empty()) return "fault " + path;  // refused when it is checked
+    if (target.inPlace) {
+        std::string file = fileIdentity(target.path.string());
+        if (!file.empty()) return file;
+    }
+    const fs::path folder = folderOf(target.path);
+    std::string place = fileIdentity(folder.string());
+    if (place.empty()) {
+        std::error_code failed;
+        place = "name " + fs::absolute(folder, failed).lexically_normal().string();
+    }
+    return place + "/" + comparedName(target.path.filename().string());
 }
 
 // A new file beside the target, in the same folder so the rename never crosses a file system,
@@ -201,9 +221,8 @@ void checkWritable(const std::string& path, const char* what) {
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
-    std::error_code failed;
-    const bool same = fs::equivalent(a, b, failed);
-    return !failed && same;
+    const std::string file = fileIdentity(a);
+    return !file.empty() && file == fileIdentity(b);
 }
 
 void refuseInputs(const std::string& path, const std::vector<std::string>& inputs,
@@ -211,6 +230,17 @@ void refuseInputs(const std::string& path, const std::vector<std::string>& input
     for (const std::string& input : inputs) {
         if (!input.empty() && sameFile(path, input)) {
             fail(what, path, "it is " + input + ", which this command reads");
+        }
+    }
+}
+
+void refuseOneFileTwice(const std::vector<NamedOutput>& outputs) {
+    std::map<std::string, const NamedOutput*> seen;
+    for (const NamedOutput& output : outputs) {
+        const auto [first, fresh] = seen.emplace(outputIdentity(output.path), &output);
+        if (!fresh) {
+            throw std::runtime_error(first->second->given + " and " + output.given +
+                                     " are one file: give each output its own");
         }
     }
 }

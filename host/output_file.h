@@ -29,6 +29,18 @@ bool sameFile(const std::string& a, const std::string& b);
 void refuseInputs(const std::string& path, const std::vector<std::string>& inputs,
                   const char* what);
 
+// One of a command's outputs, with what gave it ("--save p.blk", "frame 5 (OUT_0005.png)").
+struct NamedOutput {
+    std::string given;
+    std::string path;
+};
+
+// Throws, naming both, where two of a command's outputs would write one file, so that the one
+// written last would take the other's place: the same device or pipe, or one name in one folder
+// (through links, however it is spelled, whether it is there yet or not). Checked before
+// anything is written.
+void refuseOneFileTwice(const std::vector<NamedOutput>& outputs);
+
 // A file the command is to write, checked before the work that takes long: one of the command's
 // own inputs is refused, and so is one that could not be written (as checkWritable).
 void checkOutput(const std::string& path, const std::vector<std::string>& inputs,

@@ -22,6 +22,13 @@ bool mayWrite(const std::string& path);
 // name, and on Windows what its limit on a whole path leaves of it.
 std::size_t longestName(const std::string& folder);
 
+// The file that is there, the same through every name it has (links, hard links, a descriptor's
+// link); empty where there is none.
+std::string fileIdentity(const std::string& path);
+
+// A name of a file as the system compares names: on Windows regardless of case.
+std::string comparedName(const std::string& name);
+
 // The temporary file being written, removed should the program be interrupted; null: none.
 // Safe to call while an interrupt may arrive; a path too long to be kept is not removed.
 void setPendingTemporary(const char* path);

@@ -62,6 +62,16 @@ std::size_t longestName(const std::string& folder) {
     return limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
 }
 
+std::string fileIdentity(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) return {};
+    return "file " + std::to_string(status.st_dev) + " " + std::to_string(status.st_ino);
+}
+
+std::string comparedName(const std::string& name) {
+    return name;
+}
+
 void removeTemporariesOnInterrupt() {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         struct sigaction now {};

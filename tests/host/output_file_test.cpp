@@ -104,6 +104,51 @@ TEST(OutputFile, APathThatCannotBeWrittenIsNamedWithTheReasonBeforeAnythingIsWri
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
+// Two outputs that would write one file are refused, naming both, however the name is spelled;
+// two hard links of a file are two outputs, since each is replaced on its own, but a pipe is
+// written in place and takes both through any of its names.
+TEST(OutputFile, TwoOutputsOnOneFileAreRefusedNamingBoth) {
+    const std::string folder = folderFor("one_file");
+    fs::create_directory(folder + "sub");
+    struct Case {
+        std::string a, b;
+        bool oneFile;
+    };
+    std::vector<Case> cases = {
+        {folder + "p.png", folder + "p.png", true},
+        {folder + "p.png", folder + "./sub/../p.png", true},
+        {folder + "p.png", folder + "q.png", false},
+        {folder + "p.png", folder + "sub/p.png", false},
+#ifdef _WIN32
+        {folder + "p.png", folder + "P.PNG", true},
+#else
+        {folder + "p.png", folder + "P.PNG", false},
+#endif
+    };
+#ifndef _WIN32
+    // A link to a name not there yet, through a linked folder too.
+    fs::create_symlink("p.png", folder + "link.png");
+    fs::create_directory_symlink(".", folder + "here");
+    put(folder + "hard_a.png", "old");
+    fs::create_hard_link(folder + "hard_a.png", folder + "hard_b.png");
+    ASSERT_EQ(mkfifo((folder + "pipe_a").c_str(), 0600), 0);
+    fs::create_hard_link(folder + "pipe_a", folder + "pipe_b");
+    cases.push_back({folder + "p.png", folder + "link.png", true});
+    cases.push_back({folder + "p.png", folder + "here/p.png", true});
+    cases.push_back({folder + "hard_a.png", folder + "hard_b.png", false});
+    cases.push_back({folder + "pipe_a", folder + "pipe_b", true});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.a + " " + c.b);
+        const std::vector<NamedOutput> outputs = {
+            {"--other x", folder + "other.png"}, {"-o " + c.a, c.a}, {"--save " + c.b, c.b}};
+        const std::string failure = failureOf([&] { refuseOneFileTwice(outputs); });
+        EXPECT_EQ(failure, c.oneFile ? "-o " + c.a + " and --save " + c.b +
+                                           " are one file: give each output its own"
+                                     : "no failure");
+    }
+}
+
 // Whatever name the system takes for the output is written: the temporary beside it, which adds
 // 17 bytes, is cut to fit, within a character of UTF-8 never.
 TEST(OutputFile, ANameAsLongAsTheSystemTakesIsWrittenWholeAndNothingIsLeftBeside) {
