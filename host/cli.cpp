@@ -41,7 +41,8 @@ constexpr char usage[] =
     "                           in the user's place; after OK --save writes the instance's block;\n"
     "                           -o draws the outermost panel, --picture the panel of that title\n"
     "                           (one it opened too), each as it looked when it closed; Help\n"
-    "                           finds its pages under --content (dist/VelaTools-1.0 unless told)\n"
+    "                           finds its pages under --content (dist/VelaTools-1.0 unless told);\n"
+    "                           a TITLE ends at its first =, so FILE may hold more\n"
     "  vela-host --help         this text\n";
 
 int listModule(const std::string& name) {

@@ -55,8 +55,9 @@ std::string parsePanelRequest(const std::vector<std::string>& args, PanelRequest
         } else if (arg == "-o" && hasValue) {
             request.picture = args[++i];
         } else if (arg == "--picture" && hasValue) {
+            // No panel's title holds a "=": the file's path may.
             const std::string titled = args[++i];
-            const std::size_t equals = titled.rfind('=');
+            const std::size_t equals = titled.find('=');
             if (equals == std::string::npos || equals == 0 || equals + 1 == titled.size())
                 return "--picture expects TITLE=FILE";
             request.titledPictures.emplace_back(titled.substr(0, equals),
