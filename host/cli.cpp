@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/command_options.h"
 #include "host/effect.h"
 #include "host/json_field.h"
 #include "host/output_file.h"
@@ -40,7 +41,8 @@ constexpr char usage[] =
     "                           in the user's place; after OK --save writes the instance's block;\n"
     "                           -o draws the outermost panel, --picture the panel of that title\n"
     "                           (one it opened too), each as it looked when it closed; Help\n"
-    "                           finds its pages under --content (dist/VelaTools-1.0 unless told)\n"
+    "                           finds its pages under --content (dist/VelaTools-1.0 unless told);\n"
+    "                           a TITLE ends at its first =, so FILE may hold more\n"
     "  vela-host --help         this text\n";
 
 int listModule(const std::string& name) {
@@ -122,21 +124,27 @@ std::string frameSize(const std::string& text, int& width, int& height) {
 
 // Empty when the arguments make a request; otherwise what is wrong with them.
 std::string parseRender(int argc, char** argv, RenderRequest& request) {
+    SingleValueOptions single({"-o", "--frame", "--frames", "--size"});
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (arg == "-o" && hasValue) {
+        if (hasValue) {
+            if (std::string fault = single.repeated(arg); !fault.empty()) return fault;
+        }
+        if ((arg == "--frame" || arg == "--frames") && hasValue && request.framesGiven) {
+            return "--frame and --frames are both given; give one of them";
+        } else if (arg == "-o" && hasValue) {
             request.output = argv[++i];
-        } else if (arg == "--frame" && hasValue && !request.framesGiven) {
+        } else if (arg == "--frame" && hasValue) {
             const std::string fault = frameNumber(argv[++i], request.first);
             if (!fault.empty()) return "--frame: " + fault;
             request.last = request.first;
             request.framesGiven = true;
-        } else if (arg == "--frames" && hasValue && !request.framesGiven) {
+        } else if (arg == "--frames" && hasValue) {
             const std::string fault = frameRange(argv[++i], request.first, request.last);
             if (!fault.empty()) return fault;
             request.framesGiven = true;
-        } else if (arg == "--size" && hasValue && request.width == 0) {
+        } else if (arg == "--size" && hasValue) {
             const std::string fault = frameSize(argv[++i], request.width, request.height);
             if (!fault.empty()) return fault;
         } else if (arg[0] != '-' && request.scene.empty()) {
@@ -176,6 +184,15 @@ int render(const RenderRequest& request) {
     const int last = request.framesGiven ? request.last : scene.lastFrame;
     const bool several = last > first;
     const std::vector<std::string> named = scene.filesNamed();
+    if (several) {
+        // Apart by their names, two frames' files can still be one through a link.
+        std::vector<NamedOutput> frames;
+        for (int frame = first; frame <= last; ++frame) {
+            const std::string file = outputFor(request.output, frame, several);
+            frames.push_back({"frame " + std::to_string(frame) + " (" + file + ")", file});
+        }
+        refuseOneFileTwice(frames);
+    }
     for (int frame = first; frame <= last; ++frame) {
         checkOutput(outputFor(request.output, frame, several), named, "picture");
     }
@@ -219,6 +236,7 @@ int render(const RenderRequest& request) {
 
 int main(int argc, char** argv) {
     removeTemporariesOnInterrupt();
+    takeWriteSignalsAsFailures();
     try {
         if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
             std::fputs(usage, stdout);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <stdexcept>
 #include <system_error>
@@ -38,29 +39,44 @@ namespace {
 }
 
 std::string systemReason(int error) {
+    if (error == EPIPE) return "the reader closed the pipe";
     return error != 0 ? std::strerror(error) : "the write was cut short";
 }
 
+// Where a path's bytes go.
+struct Target {
+    fs::path path;
+    // Written where it is, not replaced: a device or pipe (/dev/full replaced by a plain file
+    // would be a device lost, not a failure reported), or a link that cannot be followed by name.
+    bool inPlace = false;
+    std::string fault;  // why it leads nowhere; empty when it leads somewhere
+};
+
 // A symbolic link is written through, as opening it would, not replaced by a file: one whose
-// target is missing too, which the write then makes.
-fs::path targetOf(const std::string& path, const char* what) {
+// target is missing too, which the write then makes. A link that the system follows elsewhere
+// than its text says is opened as it is: /dev/stdout into a pipe ends at a descriptor's link
+// that reads "pipe:[N]", no path at all.
+Target resolved(const std::string& path) {
     fs::path target(path);
     std::error_code failed;
     for (int links = 0; fs::is_symlink(fs::symlink_status(target, failed)); ++links) {
-        if (links == 40) fail(what, path, std::strerror(ELOOP));
-        const fs::path next = fs::read_symlink(target, failed);
-        if (failed) fail(what, path, failed.message());
-        target = next.is_absolute() ? next : target.parent_path() / next;
+        if (links == 40) return {target, false, std::strerror(ELOOP)};
+        const fs::path text = fs::read_symlink(target, failed);
+        if (failed) return {target, false, failed.message()};
+        const fs::path next = text.is_absolute() ? text : target.parent_path() / text;
+        if (fs::exists(fs::status(target, failed)) && !sameFile(target.string(), next.string())) {
+            return {target, true, {}};
+        }
+        target = next;
     }
-    return target;
+    const fs::file_status status = fs::status(target, failed);
+    return {target, fs::exists(status) && !fs::is_regular_file(status), {}};
 }
 
-// Devices and pipes are written in place; /dev/full replaced by a plain file would be a device
-// lost, not a failure reported.
-bool replaceable(const fs::path& target) {
-    std::error_code ignored;
-    const fs::file_status status = fs::status(target, ignored);
-    return !fs::exists(status) || fs::is_regular_file(status);
+Target targetOf(const std::string& path, const char* what) {
+    Target target = resolved(path);
+    if (!target.fault.empty()) fail(what, path, target.fault);
+    return target;
 }
 
 fs::path folderOf(const fs::path& target) {
@@ -68,17 +84,36 @@ fs::path folderOf(const fs::path& target) {
     return folder.empty() ? fs::path(".") : folder;
 }
 
+// What two outputs that write one file share. A file written in place is the file itself; one
+// that is replaced is its name in its folder, so two hard links are two outputs, each replaced
+// on its own, and a name not there yet is one output however it is spelled.
+std::string outputIdentity(const std::string& path) {
+    const Target target = resolved(path);
+    if (!target.fault.empty()) return "fault " + path;  // refused when it is checked
+    if (target.inPlace) {
+        std::string file = fileIdentity(target.path.string());
+        if (!file.empty()) return file;
+    }
+    const fs::path folder = folderOf(target.path);
+    std::string place = fileIdentity(folder.string());
+    if (place.empty()) {
+        std::error_code failed;
+        place = "name " + fs::absolute(folder, failed).lexically_normal().string();
+    }
+    return place + "/" + comparedName(target.path.filename().string());
+}
+
 // A new file beside the target, in the same folder so the rename never crosses a file system,
 // kept for an interrupt to remove until it is renamed or removed.
 class Temporary {
 public:
     explicit Temporary(const fs::path& target) {
+        const std::string base = baseFor(target);
         std::random_device seed;
         for (int attempt = 0; attempt < 16 && file == nullptr; ++attempt) {
-            char suffix[32];
+            char suffix[suffixLength + 1];
             std::snprintf(suffix, sizeof suffix, ".%08x.partial", static_cast<unsigned>(seed()));
-            path = target;
-            path += suffix;
+            path = target.parent_path() / (base + suffix);
             // Named before it exists: an interrupt between the open and the naming would leave it.
             setPendingTemporary(path.string().c_str());
             file = createNewFile(path.string());
@@ -111,6 +146,20 @@ public:
     }
 
 private:
+    static constexpr std::size_t suffixLength = 17;  // ".%08x.partial"
+
+    // The target's name, cut where the suffix would take it past the longest name the folder
+    // allows, and never within a character of UTF-8; the suffix's random part keeps it apart.
+    static std::string baseFor(const fs::path& target) {
+        std::string base = target.filename().string();
+        const std::size_t room = longestName(folderOf(target).string());
+        if (base.size() + suffixLength <= room || room < suffixLength) return base;
+        std::size_t cut = room - suffixLength;
+        while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80) --cut;
+        base.resize(cut);
+        return base;
+    }
+
     fs::path path;
     std::FILE* file = nullptr;
     bool created = false;  // a name taken by another file is never removed
@@ -143,38 +192,37 @@ int writeAndClose(std::FILE* file, const void* bytes, std::size_t count) {
 
 void writeWholeFile(const std::string& path, const void* bytes, std::size_t count,
                     const char* what) {
-    const fs::path target = targetOf(path, what);
-    checkTarget(target, path, what);
-    if (!replaceable(target)) {
+    const Target target = targetOf(path, what);
+    checkTarget(target.path, path, what);
+    if (target.inPlace) {
         std::string reason;
-        std::FILE* file = openInPlace(target.string(), reason);
+        std::FILE* file = openInPlace(target.path.string(), reason);
         if (file == nullptr) fail(what, path, reason);
         if (const int error = writeAndClose(file, bytes, count))
             fail(what, path, systemReason(error));
         return;
     }
-    Temporary temporary(target);
+    Temporary temporary(target.path);
     if (temporary.stream() == nullptr) fail(what, path, systemReason(errno));
     const int error = writeAndClose(temporary.stream(), bytes, count);
     temporary.released();
     if (error != 0) fail(what, path, systemReason(error));
-    if (const std::error_code renamed = temporary.renameTo(target)) {
+    if (const std::error_code renamed = temporary.renameTo(target.path)) {
         fail(what, path, renamed.message());
     }
 }
 
 void checkWritable(const std::string& path, const char* what) {
-    const fs::path target = targetOf(path, what);
-    checkTarget(target, path, what);
-    if (!replaceable(target)) return;
-    const Temporary temporary(target);
+    const Target target = targetOf(path, what);
+    checkTarget(target.path, path, what);
+    if (target.inPlace) return;
+    const Temporary temporary(target.path);
     if (temporary.stream() == nullptr) fail(what, path, systemReason(errno));
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
-    std::error_code failed;
-    const bool same = fs::equivalent(a, b, failed);
-    return !failed && same;
+    const std::string file = fileIdentity(a);
+    return !file.empty() && file == fileIdentity(b);
 }
 
 void refuseInputs(const std::string& path, const std::vector<std::string>& inputs,
@@ -182,6 +230,17 @@ void refuseInputs(const std::string& path, const std::vector<std::string>& input
     for (const std::string& input : inputs) {
         if (!input.empty() && sameFile(path, input)) {
             fail(what, path, "it is " + input + ", which this command reads");
+        }
+    }
+}
+
+void refuseOneFileTwice(const std::vector<NamedOutput>& outputs) {
+    std::map<std::string, const NamedOutput*> seen;
+    for (const NamedOutput& output : outputs) {
+        const auto [first, fresh] = seen.emplace(outputIdentity(output.path), &output);
+        if (!fresh) {
+            throw std::runtime_error(first->second->given + " and " + output.given +
+                                     " are one file: give each output its own");
         }
     }
 }

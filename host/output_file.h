@@ -8,9 +8,11 @@
 // Writes the bytes to a temporary file beside the target, checks every write and the close, and
 // only then renames it over the target; a failure leaves the old file as it was and throws
 // std::runtime_error naming the file (as `what`, "picture" or "settings file") and the system's
-// reason. A symbolic link is written through, to its target, which is made if it is missing. A
-// device or pipe is written in place, opened once: it cannot be replaced, and a pipe that no
-// program reads is an error, not a wait.
+// reason ("the reader closed the pipe" where it did). The temporary's name is cut where the
+// target's name leaves it no room. A symbolic link is written through, to its target, which is
+// made if it is missing; a link the system follows elsewhere than its text says (/dev/stdout into
+// a pipe) is opened as it is. A device or pipe is written in place, opened once: it cannot be
+// replaced, and a pipe that no program reads is an error, not a wait.
 void writeWholeFile(const std::string& path, const void* bytes, std::size_t count,
                     const char* what);
 
@@ -26,6 +28,18 @@ bool sameFile(const std::string& a, const std::string& b);
 // links too).
 void refuseInputs(const std::string& path, const std::vector<std::string>& inputs,
                   const char* what);
+
+// One of a command's outputs, with what gave it ("--save p.blk", "frame 5 (OUT_0005.png)").
+struct NamedOutput {
+    std::string given;
+    std::string path;
+};
+
+// Throws, naming both, where two of a command's outputs would write one file, so that the one
+// written last would take the other's place: the same device or pipe, or one name in one folder
+// (through links, however it is spelled, whether it is there yet or not). Checked before
+// anything is written.
+void refuseOneFileTwice(const std::vector<NamedOutput>& outputs);
 
 // A file the command is to write, checked before the work that takes long: one of the command's
 // own inputs is refused, and so is one that could not be written (as checkWritable).

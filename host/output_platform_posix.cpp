@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,8 +32,9 @@ std::FILE* createNewFile(const std::string& path) {
 }
 
 std::FILE* openInPlace(const std::string& path, std::string& reason) {
-    // Opened without waiting: a pipe with no reader would keep the open waiting for ever.
-    const int file = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    // Opened without waiting: a pipe with no reader would keep the open waiting for ever. A plain
+    // file reached only through a descriptor's link is emptied first, as a redirection does.
+    const int file = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_TRUNC | O_CLOEXEC);
     if (file < 0) {
         struct stat status {};
         const bool pipe =
@@ -55,6 +57,21 @@ bool mayWrite(const std::string& path) {
     return access(path.c_str(), W_OK) == 0;
 }
 
+std::size_t longestName(const std::string& folder) {
+    const long limit = pathconf(folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
+}
+
+std::string fileIdentity(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) return {};
+    return "file " + std::to_string(status.st_dev) + " " + std::to_string(status.st_ino);
+}
+
+std::string comparedName(const std::string& name) {
+    return name;
+}
+
 void removeTemporariesOnInterrupt() {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         struct sigaction now {};
@@ -65,4 +82,10 @@ void removeTemporariesOnInterrupt() {
         sigemptyset(&handler.sa_mask);
         sigaction(signal, &handler, nullptr);
     }
+}
+
+void takeWriteSignalsAsFailures() {
+    // Either signal would end the program in the midst of the write, its temporary left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
 }

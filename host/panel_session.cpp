@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "host/command_options.h"
 #include "host/effect.h"
 #include "host/output_file.h"
 #include "host/picture.h"
@@ -27,10 +28,15 @@ std::string packageDirectory() {
 
 std::string parsePanelRequest(const std::vector<std::string>& args, PanelRequest& request) {
     std::vector<std::string> positional;
+    SingleValueOptions single(
+        {"--settings", "--mode", "--scene", "--class", "--version", "-o", "--save", "--content"});
     const int count = static_cast<int>(args.size());
     for (int i = 0; i < count; ++i) {
         const std::string& arg = args[i];
         const bool hasValue = i + 1 < count;
+        if (hasValue) {
+            if (std::string fault = single.repeated(arg); !fault.empty()) return fault;
+        }
         if (arg == "--settings" && hasValue) {
             request.settings = args[++i];
         } else if (arg == "--mode" && hasValue) {
@@ -49,8 +55,9 @@ std::string parsePanelRequest(const std::vector<std::string>& args, PanelRequest
         } else if (arg == "-o" && hasValue) {
             request.picture = args[++i];
         } else if (arg == "--picture" && hasValue) {
+            // No panel's title holds a "=": the file's path may.
             const std::string titled = args[++i];
-            const std::size_t equals = titled.rfind('=');
+            const std::size_t equals = titled.find('=');
             if (equals == std::string::npos || equals == 0 || equals + 1 == titled.size())
                 return "--picture expects TITLE=FILE";
             request.titledPictures.emplace_back(titled.substr(0, equals),
@@ -171,6 +178,13 @@ int runPanelSession(const PanelRequest& request, const PanelInspector& inspect) 
     PanelScript script = PanelScript::fromFile(request.script);
     std::optional<Scene> scene;
     if (!request.scene.empty()) scene = loadScene(request.scene);
+    std::vector<NamedOutput> outputs;
+    if (!request.picture.empty()) outputs.push_back({"-o " + request.picture, request.picture});
+    if (!request.save.empty()) outputs.push_back({"--save " + request.save, request.save});
+    for (const auto& [title, file] : request.titledPictures) {
+        outputs.push_back({"--picture " + title + "=" + file, file});
+    }
+    refuseOneFileTwice(outputs);
     const std::vector<std::string> read = {request.script, request.scene, request.settings};
     if (!request.picture.empty()) checkOutput(request.picture, read, "picture");
     for (const auto& titled : request.titledPictures) checkOutput(titled.second, read, "picture");

@@ -3,12 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "tests/temporary_path.h"
 
@@ -22,6 +24,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <thread>
 
 #include "host/output_platform.h"
 #endif
@@ -101,12 +104,115 @@ TEST(OutputFile, APathThatCannotBeWrittenIsNamedWithTheReasonBeforeAnythingIsWri
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
+// Two outputs that would write one file are refused, naming both, however the name is spelled;
+// two hard links of a file are two outputs, since each is replaced on its own, but a pipe is
+// written in place and takes both through any of its names.
+TEST(OutputFile, TwoOutputsOnOneFileAreRefusedNamingBoth) {
+    const std::string folder = folderFor("one_file");
+    fs::create_directory(folder + "sub");
+    struct Case {
+        std::string a, b;
+        bool oneFile;
+    };
+    std::vector<Case> cases = {
+        {folder + "p.png", folder + "p.png", true},
+        {folder + "p.png", folder + "./sub/../p.png", true},
+        {folder + "p.png", folder + "q.png", false},
+        {folder + "p.png", folder + "sub/p.png", false},
+#ifdef _WIN32
+        {folder + "p.png", folder + "P.PNG", true},
+#else
+        {folder + "p.png", folder + "P.PNG", false},
+#endif
+    };
 #ifndef _WIN32
+    // A link to a name not there yet, through a linked folder too.
+    fs::create_symlink("p.png", folder + "link.png");
+    fs::create_directory_symlink(".", folder + "here");
+    put(folder + "hard_a.png", "old");
+    fs::create_hard_link(folder + "hard_a.png", folder + "hard_b.png");
+    ASSERT_EQ(mkfifo((folder + "pipe_a").c_str(), 0600), 0);
+    fs::create_hard_link(folder + "pipe_a", folder + "pipe_b");
+    cases.push_back({folder + "p.png", folder + "link.png", true});
+    cases.push_back({folder + "p.png", folder + "here/p.png", true});
+    cases.push_back({folder + "hard_a.png", folder + "hard_b.png", false});
+    cases.push_back({folder + "pipe_a", folder + "pipe_b", true});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.a + " " + c.b);
+        const std::vector<NamedOutput> outputs = {
+            {"--other x", folder + "other.png"}, {"-o " + c.a, c.a}, {"--save " + c.b, c.b}};
+        const std::string failure = failureOf([&] { refuseOneFileTwice(outputs); });
+        EXPECT_EQ(failure, c.oneFile ? "-o " + c.a + " and --save " + c.b +
+                                           " are one file: give each output its own"
+                                     : "no failure");
+    }
+}
+
+// Whatever name the system takes for the output is written: the temporary beside it, which adds
+// 17 bytes, is cut to fit, within a character of UTF-8 never.
+TEST(OutputFile, ANameAsLongAsTheSystemTakesIsWrittenWholeAndNothingIsLeftBeside) {
+    const std::string folder = folderFor("long_name");
+#ifdef _WIN32
+    // There the whole path is limited too.
+    const std::size_t longest =
+        std::min<std::size_t>(255, 259 - fs::absolute(folder).string().size());
+    const std::vector<std::string> names = {std::string(longest - 4, 'a') + ".png"};
+#else
+    std::string accented;
+    while (accented.size() < 249) accented += "\xC3\xA9";  // "é" in UTF-8
+    const std::vector<std::string> names = {
+        std::string(246, 'a') + ".png", std::string(251, 'b') + ".png", "x" + accented + ".png"};
+#endif
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.size());
+        const std::string path = folder + name;
+        checkWritable(path, "picture");
+        writeWholeFile(path, "new", 3, "picture");
+        EXPECT_EQ(contents(path), "new");
+        writeWholeFile(path, "newer", 5, "picture");
+        EXPECT_EQ(contents(path), "newer");
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()),
+              static_cast<std::ptrdiff_t>(names.size()));
+}
+
+#ifndef _WIN32
+// /dev/stdout into a pipe leads to a descriptor's link that reads "pipe:[N]", which is no path:
+// the link is opened as it is. A reader that goes away in the midst of the picture is named.
+TEST(OutputFile, ADescriptorsLinkIsWrittenAsItIsAndAReaderThatLeavesIsNamed) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const std::string link = "/dev/fd/" + std::to_string(ends[1]);
+    writeWholeFile(link, "the picture", 11, "picture");
+    close(ends[1]);
+    char got[32] = {};
+    EXPECT_EQ(read(ends[0], got, sizeof got), 11);
+    EXPECT_STREQ(got, "the picture");
+    close(ends[0]);
+
+    takeWriteSignalsAsFailures();
+    ASSERT_EQ(pipe(ends), 0);
+    // Once the first bytes have come, the reader closes its end, as `head -c 1` does.
+    std::thread reader([&] {
+        char byte = 0;
+        EXPECT_EQ(read(ends[0], &byte, 1), 1);
+        close(ends[0]);
+    });
+    const std::string big(1 << 20, 'x');
+    const std::string to = "/dev/fd/" + std::to_string(ends[1]);
+    const std::string failure =
+        failureOf([&] { writeWholeFile(to, big.data(), big.size(), "picture"); });
+    reader.join();
+    close(ends[1]);
+    EXPECT_EQ(failure, "cannot write the picture " + to + ": the reader closed the pipe");
+}
+
 TEST(OutputFile, AWriteCutShortLeavesTheOldFileAsItWas) {
     const std::string path = folderFor("cut_short") + "settings.blk";
     put(path, "the old block");
     // As on a disk that fills: writes past the limit fail with EFBIG instead of a signal.
-    std::signal(SIGXFSZ, SIG_IGN);
+    takeWriteSignalsAsFailures();
     rlimit kept{};
     getrlimit(RLIMIT_FSIZE, &kept);
     rlimit small = kept;

@@ -1,7 +1,8 @@
 # Runs vela-host as a user would and checks what the user is shown: cmake -DFAILS=ON|OFF
-# -DSAYS=REGEX [-DKEEPS=FILE] [-DDRAWS="PICTURE;W;H"] -P vela_host_check.cmake -- COMMAND... A
-# file to keep must hold afterwards what it held before, with nothing left beside it; a picture
-# drawn must be a PNG of W x H pixels.
+# -DSAYS=REGEX [-DKEEPS=FILE] [-DDRAWS="PICTURE;W;H"] [-DREADER="COMMAND;ARG..."]
+# -P vela_host_check.cmake -- COMMAND... A file to keep must hold afterwards what it held before,
+# with nothing left beside it; a picture drawn must be a PNG of W x H pixels. A reader gets the
+# command's standard output through a pipe; the command's own exit status is the one checked.
 set(command "")
 set(after_dashes OFF)
 foreach(i RANGE 1 ${CMAKE_ARGC})
@@ -17,8 +18,19 @@ endforeach()
 
 if(KEEPS)
     file(READ "${KEEPS}" kept HEX)
+    # What an earlier run left is not this run's.
+    file(GLOB beside "${KEEPS}?*")
+    if(beside)
+        file(REMOVE ${beside})
+    endif()
 endif()
-execute_process(COMMAND ${command} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+set(reader "")
+if(READER)
+    set(reader COMMAND ${READER})
+endif()
+execute_process(COMMAND ${command} ${reader} RESULTS_VARIABLE statuses OUTPUT_VARIABLE out
+                ERROR_VARIABLE err)
+list(GET statuses 0 status)
 set(shown "${out}${err}")
 message("${shown}")
 if(FAILS AND status EQUAL 0)
