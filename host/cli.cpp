@@ -234,9 +234,8 @@ int render(const RenderRequest& request) {
 }
 }  // namespace
 
-int main(int argc, char** argv) {
-    removeTemporariesOnInterrupt();
-    takeWriteSignalsAsFailures();
+namespace {
+int runCommand(int argc, char** argv) {
     try {
         if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
             std::fputs(usage, stdout);
@@ -262,4 +261,22 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vela-host: %s\n", failure.what());
         return 1;
     }
+}
+
+// What a command prints (a listing, the panel's close, a page Help would open) is a result too:
+// with a broken pipe no longer ending the program, a listing its reader never got must not exit
+// as a success.
+int withStandardOutputWritten(int status) {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+    std::fprintf(stderr, "vela-host: error: cannot write the standard output: %s\n",
+                 writeFailureReason(errno).c_str());
+    return status != 0 ? status : 1;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    removeTemporariesOnInterrupt();
+    takeWriteSignalsAsFailures();
+    return withStandardOutputWritten(runCommand(argc, argv));
 }

@@ -33,15 +33,16 @@ const char* pendingTemporary() {
     return pending.load() ? pendingPath : nullptr;
 }
 
+std::string writeFailureReason(int error) {
+    if (error == EPIPE) return "the reader closed the pipe";
+    return error != 0 ? std::strerror(error) : "the write was cut short";
+}
+
 namespace {
 [[noreturn]] void fail(const char* what, const std::string& path, const std::string& reason) {
     throw std::runtime_error(std::string("cannot write the ") + what + " " + path + ": " + reason);
 }
 
-std::string systemReason(int error) {
-    if (error == EPIPE) return "the reader closed the pipe";
-    return error != 0 ? std::strerror(error) : "the write was cut short";
-}
 
 // Where a path's bytes go.
 struct Target {
@@ -175,7 +176,7 @@ void checkTarget(const fs::path& target, const std::string& path, const char* wh
     if (!fs::exists(folder, ignored)) fail(what, path, "there is no folder " + folder.string());
     if (!fs::is_directory(folder, ignored)) fail(what, path, folder.string() + " is not a folder");
     if (fs::exists(target, ignored) && !mayWrite(target.string())) {
-        fail(what, path, systemReason(errno));
+        fail(what, path, writeFailureReason(errno));
     }
 }
 
@@ -199,14 +200,14 @@ void writeWholeFile(const std::string& path, const void* bytes, std::size_t coun
         std::FILE* file = openInPlace(target.path.string(), reason);
         if (file == nullptr) fail(what, path, reason);
         if (const int error = writeAndClose(file, bytes, count))
-            fail(what, path, systemReason(error));
+            fail(what, path, writeFailureReason(error));
         return;
     }
     Temporary temporary(target.path);
-    if (temporary.stream() == nullptr) fail(what, path, systemReason(errno));
+    if (temporary.stream() == nullptr) fail(what, path, writeFailureReason(errno));
     const int error = writeAndClose(temporary.stream(), bytes, count);
     temporary.released();
-    if (error != 0) fail(what, path, systemReason(error));
+    if (error != 0) fail(what, path, writeFailureReason(error));
     if (const std::error_code renamed = temporary.renameTo(target.path)) {
         fail(what, path, renamed.message());
     }
@@ -217,7 +218,7 @@ void checkWritable(const std::string& path, const char* what) {
     checkTarget(target.path, path, what);
     if (target.inPlace) return;
     const Temporary temporary(target.path);
-    if (temporary.stream() == nullptr) fail(what, path, systemReason(errno));
+    if (temporary.stream() == nullptr) fail(what, path, writeFailureReason(errno));
 }
 
 bool sameFile(const std::string& a, const std::string& b) {

@@ -21,6 +21,9 @@ void writeWholeFile(const std::string& path, const void* bytes, std::size_t coun
 // path is found at once; a device or pipe is not opened to check it.
 void checkWritable(const std::string& path, const char* what);
 
+// The reason a write failed with the system's error number, as the messages above give it.
+std::string writeFailureReason(int error);
+
 // Whether two paths name one file; false where either does not exist.
 bool sameFile(const std::string& a, const std::string& b);
 
