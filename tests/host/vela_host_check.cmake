@@ -1,7 +1,8 @@
 # Runs vela-host as a user would and checks what the user is shown: cmake -DFAILS=ON|OFF
-# -DSAYS=REGEX [-DKEEPS=FILE] [-DDRAWS="PICTURE;W;H"] -P vela_host_check.cmake -- COMMAND... A
-# file to keep must hold afterwards what it held before, with nothing left beside it; a picture
-# drawn must be a PNG of W x H pixels.
+# -DSAYS=REGEX [-DKEEPS=FILE] [-DDRAWS="PICTURE;W;H"] [-DSTOPS=SECONDS] -P vela_host_check.cmake
+# -- COMMAND... A file to keep must hold afterwards what it held before, with nothing left beside
+# it; a picture drawn must be a PNG of W x H pixels. A command that STOPS is stopped after that
+# many seconds, and must not have ended before; what it said until then is checked.
 set(command "")
 set(after_dashes OFF)
 foreach(i RANGE 1 ${CMAKE_ARGC})
@@ -18,10 +19,19 @@ endforeach()
 if(KEEPS)
     file(READ "${KEEPS}" kept HEX)
 endif()
-execute_process(COMMAND ${command} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+set(stop "")
+if(STOPS)
+    set(stop TIMEOUT ${STOPS})
+endif()
+execute_process(COMMAND ${command} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err
+                ${stop})
 set(shown "${out}${err}")
 message("${shown}")
-if(FAILS AND status EQUAL 0)
+if(STOPS)
+    if(NOT status MATCHES "timeout")
+        message(FATAL_ERROR "the command ended (${status}) before it was stopped")
+    endif()
+elseif(FAILS AND status EQUAL 0)
     message(FATAL_ERROR "the command exited 0")
 elseif(NOT FAILS AND NOT status EQUAL 0)
     message(FATAL_ERROR "the command exited ${status}")
