@@ -216,11 +216,12 @@ int render(const RenderRequest& request) {
                          last - first + 1);
         const FrameBuffers picture = [&] {
             WorkProgress progress(
-                scene.height, "rows",
+                scene.width * scene.height, "pixels",
                 several ? "frame " + std::to_string(frame) + ": " : std::string());
-            renderer.reportRows(std::ref(progress));
+            progress.countSteps("rays");
+            renderer.reportPixels(std::ref(progress));
             FrameBuffers rendered = renderer.renderFrame(frame);
-            renderer.reportRows(nullptr);
+            renderer.reportPixels(nullptr);
             return rendered;
         }();
         printAll(renderer.log().warnings, warningsShown, "warning: ");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <locale>
@@ -15,12 +16,12 @@ namespace {
 // count followed by each key's time and value as big-endian doubles, eight bytes a write.
 // Text: a line "VelaEnvelope label channels", then per channel a line with its key count followed
 // by a line "time value" per key, every line a record of textLineLength bytes.
+// A channel holds as many keys as its count says: they are read one by one, so a damaged count
+// reads no further than the data goes. More channels than envelopeMostChannels are taken as
+// damage, since room for them is made before a key is read.
 constexpr char binaryTag[4] = {'V', 'E', 'N', 'V'};
 constexpr char textTag[] = "VelaEnvelope";
 constexpr int textLineLength = 256;
-// Beyond these a block is taken as damaged rather than read on into whatever follows.
-constexpr std::uint32_t mostChannels = 16;
-constexpr std::uint32_t mostKeys = 1 << 16;
 
 // Evaluation looks keys up by time.
 void sortKeys(std::vector<EnvelopeChannel>& channels) {
@@ -105,16 +106,19 @@ bool loadBinary(Envelope& into, const LoadStream* in) {
     if (in->read(in->data, tag, 4) != 4 || std::memcmp(tag, binaryTag, 4) != 0) return false;
     std::uint64_t label = 0, channels = 0;
     if (!readBigEndian(in, label, 4) || !readBigEndian(in, channels, 4)) return false;
-    if (channels > mostChannels) return false;
+    if (channels > envelopeMostChannels) return false;
     into.label = static_cast<int>(static_cast<std::uint32_t>(label));
     into.channels.assign(channels, {});
     for (EnvelopeChannel& channel : into.channels) {
         std::uint64_t keys = 0;
-        if (!readBigEndian(in, keys, 4) || keys > mostKeys) return false;
+        if (!readBigEndian(in, keys, 4)) return false;
         for (std::uint64_t k = 0; k < keys; ++k) {
             std::uint64_t time = 0, value = 0;
             if (!readBigEndian(in, time, 8) || !readBigEndian(in, value, 8)) return false;
-            channel.push_back({std::bit_cast<double>(time), std::bit_cast<double>(value)});
+            const EnvelopeKey key{std::bit_cast<double>(time), std::bit_cast<double>(value)};
+            // The text form has no word for them, so such a key would not come back from it.
+            if (!std::isfinite(key.time) || !std::isfinite(key.value)) return false;
+            channel.push_back(key);
         }
     }
     return true;
@@ -125,13 +129,13 @@ bool loadText(Envelope& into, const LoadStream* in) {
     std::string tag;
     std::uint32_t channels = 0;
     if (!readLine(in, line) || !(line >> tag >> into.label >> channels) || tag != textTag ||
-        channels > mostChannels) {
+        channels > envelopeMostChannels) {
         return false;
     }
     into.channels.assign(channels, {});
     for (EnvelopeChannel& channel : into.channels) {
         std::uint32_t keys = 0;
-        if (!readLine(in, line) || !(line >> keys) || keys > mostKeys) return false;
+        if (!readLine(in, line) || !(line >> keys)) return false;
         for (std::uint32_t k = 0; k < keys; ++k) {
             EnvelopeKey key{};
             if (!readLine(in, line) || !(line >> key.time >> key.value)) return false;

@@ -10,6 +10,7 @@
 // other value OK, optionally with new keys) and records the description it was given.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -25,6 +26,10 @@ struct EnvelopeKey {
     bool operator==(const EnvelopeKey&) const = default;
 };
 using EnvelopeChannel = std::vector<EnvelopeKey>;
+
+// The most channels an envelope's block may give; a colour takes three. A channel's keys have no
+// limit but the data that holds them.
+constexpr std::size_t envelopeMostChannels = 16;
 
 struct Envelope {
     // Written into the envelope's block and carried by copies, so a test can tell whose block a

@@ -119,8 +119,13 @@ std::vector<EnvelopeChannel> envelopeKeys(const Field& field) {
     field.object();
     std::vector<EnvelopeChannel> channels;
     const Field list = field["channels"];
-    for (std::size_t c = 0; c < list.array(); ++c) channels.push_back(channelKeys(list[c]));
-    if (channels.empty()) list.fail("at least one channel");
+    const std::size_t count = list.array();
+    if (count == 0) list.fail("at least one channel");
+    if (count > envelopeMostChannels) {
+        list.fail("at most the " + std::to_string(envelopeMostChannels) +
+                  " channels an envelope holds");
+    }
+    for (std::size_t c = 0; c < count; ++c) channels.push_back(channelKeys(list[c]));
     return channels;
 }
 

@@ -20,18 +20,25 @@ WorkProgress::~WorkProgress() {
     if (anyShown && terminal) std::fputc('\n', stream);
 }
 
-void WorkProgress::operator()(int done) {
+void WorkProgress::operator()(int done, std::uint64_t stepsDone) {
     const Clock::time_point at = now();
-    if (done == 0) {
+    if (done == 0 && stepsDone == 0) {
         started = at;
         recent.assign(1, {at, 0});
         return;
     }
     constexpr double paceSeconds = 2.0;
-    recent.emplace_back(at, done);
+    // The pace needs a reading every little while, however often the work reports: a closer one
+    // only moves the latest on.
+    constexpr double readingSeconds = 1.0 / 32;
+    if (recent.size() > 1 && seconds(at - recent[recent.size() - 2].first) < readingSeconds) {
+        recent.back() = {at, done};
+    } else {
+        recent.emplace_back(at, done);
+    }
     while (recent.size() > 1 && seconds(at - recent[1].first) >= paceSeconds) recent.pop_front();
     // Whether to show anything at all is a matter of the whole wait, set-up included; the first
-    // estimate waits for a pace measured over a little of the work itself.
+    // line waits for a little of the work itself, which may give a pace.
     const double waited = seconds(at - begun);
     const double working = seconds(at - started);
     const double sinceShown = seconds(at - shown);
@@ -40,11 +47,27 @@ void WorkProgress::operator()(int done) {
     // A terminal's line is brought to the end; a log needs no line for the last unit.
     const bool last = done >= total;
     if (last ? !anyShown || !terminal : !due) return;
+
+    std::string line = label + std::to_string(done) + " of " + std::to_string(total) + " " + units;
+    if (!steps.empty()) line += ", " + std::to_string(stepsDone) + " " + steps;
     const auto& [since, doneThen] = recent.front();
-    const double left =
-        done > doneThen ? seconds(at - since) * (total - done) / (done - doneThen) : 0;
-    std::fprintf(stream, "%s%s%d of %d %s, %.0f s left%s", terminal ? "\r" : "", label.c_str(),
-                 done, total, units.c_str(), left, terminal ? "   " : "\n");
+    if (done > doneThen) {
+        char left[48];
+        std::snprintf(left, sizeof left, ", %.0f s left",
+                      seconds(at - since) * (total - done) / (done - doneThen));
+        line += left;
+    } else {
+        line += ", time left unknown";
+    }
+    if (terminal) {
+        // Blanks wipe what a longer line before it left.
+        const std::size_t length = line.size();
+        if (length < lineLength) line.append(lineLength - length, ' ');
+        lineLength = length;
+        std::fprintf(stream, "\r%s", line.c_str());
+    } else {
+        std::fprintf(stream, "%s\n", line.c_str());
+    }
     std::fflush(stream);
     shown = at;
     anyShown = true;

@@ -252,7 +252,9 @@ FrameBuffers Renderer::renderFrame(int frame) {
     setCamera();
 
     FrameBuffers buffers(scene_.width, scene_.height, scene_.depthBackground);
-    if (rowReport) rowReport(0);
+    reporting = pixelReport ? &pixelReport : nullptr;
+    raysBeforePixels = log_.rays;
+    if (reporting != nullptr) pixelReport(0, 0);
     for (int y = 0; y < scene_.height; ++y) {
         for (int x = 0; x < scene_.width; ++x) {
             context = {x, y, 0, 0};
@@ -275,7 +277,10 @@ FrameBuffers Renderer::renderFrame(int frame) {
             buffers.depth[buffers.index(x, y)] = static_cast<float>(hit->distance);
             buffers.special[buffers.index(x, y)] = surfaceOf(hit->object).special;
         }
-        if (rowReport) rowReport(y + 1);
+    }
+    if (reporting != nullptr) {
+        reporting = nullptr;
+        pixelReport(scene_.width * scene_.height, log_.rays - raysBeforePixels);
     }
 
     const FilterPassOptions options{scene_.strictBuffers};
@@ -390,7 +395,12 @@ Ray Renderer::cameraRay(int x, int y) const {
 // ---- A hit: the sample, the shaders, the host's shading ----------------------------------------
 
 std::optional<Hit> Renderer::nearest(const Ray& ray, bool cameraRay) {
-    ++log_.rays;
+    // Every ray passes here, so the progress is seen even within a pixel; counted in rays, it
+    // costs next to nothing between reports.
+    constexpr std::uint64_t raysPerReport = 1024;
+    if (++log_.rays % raysPerReport == 0 && reporting != nullptr) {
+        (*reporting)(context.pixelY * scene_.width + context.pixelX, log_.rays - raysBeforePixels);
+    }
     return tracer.nearest(ray, cameraRay);
 }
 

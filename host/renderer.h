@@ -90,9 +90,14 @@ public:
     void keepTraceLog() { keepingTraces = true; }
     // From now on the log keeps every surface the shade function shades.
     void keepShadeLog() { keepingShades = true; }
-    // Called with 0 once a frame's set-up (new-time, the grids displaced) is done and its pixels
-    // begin, then after each row with the rows done so far.
-    void reportRows(std::function<void(int rowsDone)> report) { rowReport = std::move(report); }
+    // How a frame's pixels are coming on: called with (0, 0) once its set-up (new-time, the grids
+    // displaced) is done and its pixels begin, then every 1024 rays with the pixels done and the
+    // rays followed since, and once more when the last pixel is done. A pixel whose rays branch
+    // on and on is seen at work by its rays.
+    void reportPixels(std::function<void(int pixelsDone, std::uint64_t rays)> report) {
+        pixelReport = std::move(report);
+        reporting = nullptr;
+    }
 
     const Scene& scene() const { return scene_; }
     const RenderLog& log() const { return log_; }
@@ -194,6 +199,9 @@ private:
     double time = 0;
     bool keepingTraces = false;
     bool keepingShades = false;
-    std::function<void(int)> rowReport;
+    std::function<void(int, std::uint64_t)> pixelReport;
+    // While a frame's pixels are under way: the report, and the rays followed before them.
+    const std::function<void(int, std::uint64_t)>* reporting = nullptr;
+    std::uint64_t raysBeforePixels = 0;
     RenderLog log_;
 };

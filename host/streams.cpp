@@ -13,7 +13,13 @@ std::string readFile(const std::string& path) {
     return readInputFile(path, "settings file");
 }
 
+// A block is saved only where it will load back from: a settings file no larger than is read.
 void writeFile(const std::string& path, const char* bytes, std::size_t count) {
+    if (count > maxTextInputBytes) {
+        throw std::runtime_error(path + ": not saved: the block takes " + sizeText(count) +
+                                 ", more than the " + sizeText(maxTextInputBytes) +
+                                 " a settings file may be");
+    }
     writeWholeFile(path, bytes, count, "settings file");
 }
 

@@ -42,7 +42,8 @@ public:
     const SaveStream* record();
     // Every write's bytes, concatenated.
     const std::vector<unsigned char>& bytes() const { return stored; }
-    // Throws std::runtime_error when the file cannot be written.
+    // Throws std::runtime_error when the file cannot be written, or would be larger than a
+    // settings file may be (maxTextInputBytes, host/input_file.h) and so never load back.
     void saveTo(const std::string& path) const;
 
 private:
@@ -84,7 +85,7 @@ public:
     // One line per write: its bytes up to the first NUL, or all of them when there is none.
     const std::vector<std::string>& lines() const { return stored; }
     // One record per line of the file. Throws std::invalid_argument for a record holding a line
-    // break (it would come back as two), std::runtime_error when the file cannot be written.
+    // break (it would come back as two), std::runtime_error as a binary one.
     void saveTo(const std::string& path) const;
 
 private:

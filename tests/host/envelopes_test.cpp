@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -94,13 +95,19 @@ void roundTrip(EnvelopeFuncs& funcs, EnvelopeHandler& envelopes,
 TEST_F(Envelopes, BlocksRoundTripInBothStreamModesConsumingExactlyWhatWasWritten) {
     // Values that a short decimal form would not bring back exactly.
     const std::vector<EnvelopeChannel> awkward{{{0.1, 1.0 / 3}, {1e-300, -2.5e300}}, {}, {{3, 7}}};
-    {
-        SCOPED_TRACE("binary");
-        roundTrip<BinarySaveStream, BinaryLoadStream>(funcs(), host.envelopes, awkward);
-    }
-    {
-        SCOPED_TRACE("text");
-        roundTrip<TextSaveStream, TextLoadStream>(funcs(), host.envelopes, awkward);
+    // More keys than a 16-bit count holds.
+    EnvelopeChannel many;
+    for (int k = 0; k <= 1 << 16; ++k) many.push_back({k / 24.0, k % 7 * 0.5});
+    for (const auto& channels : {awkward, std::vector<EnvelopeChannel>{{{0, 1}}, many}}) {
+        SCOPED_TRACE(channels.back().size());
+        {
+            SCOPED_TRACE("binary");
+            roundTrip<BinarySaveStream, BinaryLoadStream>(funcs(), host.envelopes, channels);
+        }
+        {
+            SCOPED_TRACE("text");
+            roundTrip<TextSaveStream, TextLoadStream>(funcs(), host.envelopes, channels);
+        }
     }
 }
 
@@ -125,8 +132,14 @@ TEST_F(Envelopes, ADamagedBlockLeavesTheEnvelopeAsItWasAndIsAnError) {
     funcs().save(source, out.record());
     const std::vector<unsigned char> cut(out.bytes().begin(), out.bytes().end() - 3);
     const std::vector<unsigned char> notABlock{'N', 'O', 'P', 'E', 0, 0, 0, 1};
+    // A key of no finite value, which the text form could not give back.
+    std::vector<unsigned char> infinite = out.bytes();
+    const std::size_t firstValue = 4 + 4 + 4 + 4 + 8;
+    infinite[firstValue] = 0x7F;
+    infinite[firstValue + 1] = 0xF0;
+    std::fill(infinite.begin() + firstValue + 2, infinite.begin() + firstValue + 8, 0);
 
-    for (const auto& bytes : {cut, notABlock}) {
+    for (const auto& bytes : {cut, notABlock, infinite}) {
         const EnvelopeHandle target = createEnvelope({{{0, 42}}});
         BinaryLoadStream in(bytes);
         funcs().load(target, in.record());
@@ -136,7 +149,7 @@ TEST_F(Envelopes, ADamagedBlockLeavesTheEnvelopeAsItWasAndIsAnError) {
     const EnvelopeHandle target = createEnvelope({{{0, 42}}});
     funcs().load(target, text.record());
     EXPECT_EQ(envelope(target).channels, (std::vector<EnvelopeChannel>{{{0, 42}}}));
-    EXPECT_EQ(host.envelopes.errors().size(), 3u);
+    EXPECT_EQ(host.envelopes.errors().size(), 4u);
 }
 
 TEST_F(Envelopes, ACopyIsDeepAndOutlivesItsSource) {

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "host/json_field.h"
 
 namespace {
@@ -61,6 +63,26 @@ TEST(PanelScript, ReadsTheEventsOfAPolledPanel) {
         } catch (const FieldError& fault) {
             EXPECT_THAT(fault.what(), HasSubstr(b.error));
         }
+    }
+}
+
+TEST(PanelScript, AnEditedEnvelopeHoldsNoMoreChannelsThanItsBlockCanGiveBack) {
+    const auto script = [](int count) {
+        std::string channels = "[[0, 1]]";
+        for (int c = 1; c < count; ++c) channels += ", []";
+        return R"({"panels": [{"title": "T", "steps": [{"envelopeEditor": {"answer": 1, "keys": )"
+               R"({"channels": [)" +
+               channels + "]}}}]}]}";
+    };
+    PanelScript held = PanelScript::parse(script(16), "held.json");
+    EXPECT_EQ(held.take()->steps.at(0).editorAnswer.keys->size(), 16u);
+    try {
+        PanelScript::parse(script(17), "past.json");
+        ADD_FAILURE() << "read without a fault";
+    } catch (const FieldError& fault) {
+        EXPECT_STREQ(fault.what(),
+                     "past.json: panels[0].steps[0].envelopeEditor.keys.channels: expected at most "
+                     "the 16 channels an envelope holds");
     }
 }
 

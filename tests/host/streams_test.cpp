@@ -203,6 +203,42 @@ TEST(TextStreams, ARecordThatCannotBeOneLineIsNotSaved) {
     EXPECT_THROW(out.saveTo(file.path), std::invalid_argument);
 }
 
+TEST(Streams, ABlockIsSavedOnlyWhereItLoadsBackFrom) {
+    // In either mode a file of the limit is saved and reads back whole; a byte more is refused
+    // by name, the file kept as it was.
+    const std::string line(1023, 'k');  // with its line break, a KiB of the file
+    const std::size_t linesAtLimit = maxTextInputBytes / 1024;
+    for (const bool text : {false, true}) {
+        SCOPED_TRACE(text ? "text" : "binary");
+        TemporaryFile file(text ? "limit.txt" : "limit.blk");
+        BinarySaveStream binary;
+        TextSaveStream lines;
+        if (text) {
+            for (std::size_t i = 0; i < linesAtLimit; ++i) write(lines.record(), line);
+        } else {
+            write(binary.record(), std::string(maxTextInputBytes, 'k'));
+        }
+        const auto save = [&] { text ? lines.saveTo(file.path) : binary.saveTo(file.path); };
+        save();
+        EXPECT_EQ(text ? TextLoadStream::fromFile(file.path).size()
+                       : BinaryLoadStream::fromFile(file.path).size(),
+                  text ? linesAtLimit : maxTextInputBytes);
+
+        write(text ? lines.record() : binary.record(), text ? "" : "k");
+        std::ofstream(file.path) << "kept";
+        try {
+            save();
+            ADD_FAILURE() << "saved";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      file.path +
+                          ": not saved: the block takes 17 MiB, more than the 16 MiB a "
+                          "settings file may be");
+        }
+        EXPECT_EQ(file.contents(), "kept");
+    }
+}
+
 TEST(Streams, AFileThatCannotBeABlockIsRefusedByNameBeforeItIsReadWhole) {
     const std::string folder = temporaryPath("folder");
     std::filesystem::create_directories(folder);

@@ -1,8 +1,10 @@
 # Runs vela-host as a user would and checks what the user is shown: cmake -DFAILS=ON|OFF
 # -DSAYS=REGEX [-DKEEPS=FILE] [-DDRAWS="PICTURE;W;H"] [-DREADER="COMMAND;ARG..."]
-# -P vela_host_check.cmake -- COMMAND... A file to keep must hold afterwards what it held before,
-# with nothing left beside it; a picture drawn must be a PNG of W x H pixels. A reader gets the
-# command's standard output through a pipe; the command's own exit status is the one checked.
+# [-DSTOPS=SECONDS] -P vela_host_check.cmake -- COMMAND... A file to keep must hold afterwards what
+# it held before, with nothing left beside it; a picture drawn must be a PNG of W x H pixels. A
+# reader gets the command's standard output through a pipe; the command's own exit status is the
+# one checked. A command that STOPS is stopped after that many seconds, and must not have ended
+# before; what it said until then is checked.
 set(command "")
 set(after_dashes OFF)
 foreach(i RANGE 1 ${CMAKE_ARGC})
@@ -28,12 +30,20 @@ set(reader "")
 if(READER)
     set(reader COMMAND ${READER})
 endif()
-execute_process(COMMAND ${command} ${reader} RESULTS_VARIABLE statuses OUTPUT_VARIABLE out
-                ERROR_VARIABLE err)
+set(stop "")
+if(STOPS)
+    set(stop TIMEOUT ${STOPS})
+endif()
+execute_process(COMMAND ${command} ${reader} RESULT_VARIABLE result RESULTS_VARIABLE statuses
+                OUTPUT_VARIABLE out ERROR_VARIABLE err ${stop})
 list(GET statuses 0 status)
 set(shown "${out}${err}")
 message("${shown}")
-if(FAILS AND status EQUAL 0)
+if(STOPS)
+    if(NOT result MATCHES "timeout")
+        message(FATAL_ERROR "the command ended (${status}) before it was stopped")
+    endif()
+elseif(FAILS AND status EQUAL 0)
     message(FATAL_ERROR "the command exited 0")
 elseif(NOT FAILS AND NOT status EQUAL 0)
     message(FATAL_ERROR "the command exited ${status}")
