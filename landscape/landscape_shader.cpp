@@ -152,7 +152,7 @@ void LandscapeShader::newTime(double time) {
     currentBlur = blur;
     if (envelopes[blurEnvelope].hasEnvelope()) {
         double value = blur;
-        envelopes[blurEnvelope].evaluate(time, &value);
+        envelopes[blurEnvelope].evaluate(time, value);
         currentBlur = float(value);
     }
     currentGroup(current.stain, saved.stain, envelopes[stainEnvelope], time);

@@ -1,5 +1,6 @@
 #include "library/envelope_ref.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "library/boundary.h"
@@ -55,8 +56,17 @@ void EnvelopeRef::clear() {
     handle = nullptr;
 }
 
-void EnvelopeRef::evaluate(double time, double* out) const {
-    if (hasEnvelope()) funcs->evaluate(handle, time, out);
+namespace {
+// Room for every channel a host's envelope holds: the most a host keeps, more than any value has.
+constexpr std::size_t hostEnvelopeMostChannels = 16;
+}  // namespace
+
+void EnvelopeRef::evaluateInto(double time, double* value, std::size_t channels) const {
+    if (!hasEnvelope()) return;
+    double all[hostEnvelopeMostChannels] = {};
+    std::copy(value, value + channels, all);
+    funcs->evaluate(handle, time, all);
+    std::copy(all, all + channels, value);
 }
 
 void EnvelopeRef::save(const SaveStream* out) const {

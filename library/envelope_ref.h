@@ -11,6 +11,7 @@
 // instance's envelope as it was.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "library/host_interface.h"
@@ -34,8 +35,15 @@ public:
     bool hasEnvelope() const { return handle != nullptr; }
     void clear();
 
-    // One double per channel into out; without an envelope out is left untouched.
-    void evaluate(double time, double* out) const;
+    // One double per channel into the value, as many as the value has: an envelope that a
+    // damaged block or a careless edit gave more channels than its value has writes no further
+    // than the value, and one with fewer leaves the value's other channels as they were. Without
+    // an envelope the value is left untouched.
+    template <std::size_t channels>
+    void evaluate(double time, double (&value)[channels]) const {
+        evaluateInto(time, value, channels);
+    }
+    void evaluate(double time, double& value) const { evaluateInto(time, &value, 1); }
     // The envelope's block; nothing without an envelope.
     void save(const SaveStream* out) const;
     // Replaces any envelope by one read from the stream. Callers call it only when the block's
@@ -77,6 +85,7 @@ public:
     static void editEvent(HostControl* button, void* target) noexcept;
 
 private:
+    void evaluateInto(double time, double* value, std::size_t channels) const;
     void takeEnvelope(const EnvelopeRef& source);
     void drawGhostList(int mode) const;
     void edit(HostControl* button);

@@ -344,12 +344,12 @@ bool GlareFilter::prepareFrame(double time) {
     double value = 0;
     currentSpread = spreadSetting;
     if (spreadEnvelope.hasEnvelope()) {
-        spreadEnvelope.evaluate(time, &value);
+        spreadEnvelope.evaluate(time, value);
         currentSpread = static_cast<float>(value);
     }
     currentContrast = contrast;
     if (contrastEnvelope.hasEnvelope()) {
-        contrastEnvelope.evaluate(time, &value);
+        contrastEnvelope.evaluate(time, value);
         currentContrast = static_cast<float>(value);
     }
     return true;

@@ -118,7 +118,7 @@ CurrentTerm EdgeShader::currentTerm(const TermSettings& settings, const Envelope
     double noise[3] = {settings.noiseInfluence, settings.roughness, settings.scale};
     noiseEnvelope.evaluate(time, noise);  // nothing without an envelope
     double colour = settings.colourInfluence;
-    colourEnvelope.evaluate(time, &colour);
+    colourEnvelope.evaluate(time, colour);
     t.noiseInfluence = static_cast<float>(noise[0]);
     t.roughness = static_cast<float>(noise[1]);
     t.scale = static_cast<float>(noise[2]);
@@ -136,7 +136,7 @@ void EdgeShader::newTime(double time) {
     currentProfileAmount = static_cast<float>(amountAndBlur[0]);
     currentProfileBlur = static_cast<float>(amountAndBlur[1]);
     double amount = shadowAmount;
-    shadowEnvelope.evaluate(time, &amount);
+    shadowEnvelope.evaluate(time, amount);
     currentShadowAmount = static_cast<float>(amount);
     cameraKnown = firstCameraPosition(itemInfo.get(), time, cameraPosition);
     // The old tables go before the new ones are built.

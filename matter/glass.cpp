@@ -134,7 +134,7 @@ namespace {
 float valueAt(const EnvelopeRef& envelope, float constant, double time) {
     if (!envelope.hasEnvelope()) return constant;
     double value = constant;
-    envelope.evaluate(time, &value);
+    envelope.evaluate(time, value);
     return static_cast<float>(value);
 }
 

@@ -77,7 +77,7 @@ void MetalShader::newTime(double time) {
     float frameSpread = spread;
     if (spreadEnvelope.hasEnvelope()) {
         double value = spread;
-        spreadEnvelope.evaluate(time, &value);
+        spreadEnvelope.evaluate(time, value);
         frameSpread = static_cast<float>(value);
     }
     Color frameTint = tintColour;

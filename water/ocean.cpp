@@ -326,13 +326,13 @@ void OceanEffect::newTime(double time, int frame) {
     }
     double degrees = angle;
     if (directionEnvelope.hasEnvelope()) {
-        directionEnvelope.evaluate(time, &degrees);
+        directionEnvelope.evaluate(time, degrees);
         currentAngle = clamp(static_cast<float>(degrees), 0, 360);
     } else {
         currentAngle = angle;
     }
     double speed = waveSpeed;
-    if (animationEnvelope.hasEnvelope()) animationEnvelope.evaluate(time, &speed);
+    if (animationEnvelope.hasEnvelope()) animationEnvelope.evaluate(time, speed);
     currentWaveSpeed = animationEnvelope.hasEnvelope() ? static_cast<float>(speed) : waveSpeed;
     generateWaves();
 }

@@ -196,7 +196,7 @@ void SubmergeEffect::init() {
 float valueAt(const EnvelopeRef& envelope, float setting, double time) {
     if (!envelope.hasEnvelope()) return setting;
     double value = setting;
-    envelope.evaluate(time, &value);
+    envelope.evaluate(time, value);
     return static_cast<float>(value);
 }
 

@@ -113,7 +113,7 @@ float usableIndex(float index) {
 
 void WaterSurfaceShader::newTime(double time) {
     double index = indexOfRefraction;
-    if (indexEnvelope.hasEnvelope()) indexEnvelope.evaluate(time, &index);
+    if (indexEnvelope.hasEnvelope()) indexEnvelope.evaluate(time, index);
     currentIndex = usableIndex(static_cast<float>(index));
     CrossingList::clear();
 }

@@ -93,7 +93,7 @@ void AdjustmentsFilter::load(const LoadStream* in) {
 float valueAt(const EnvelopeRef& envelope, float stored, double time, double lo, double hi) {
     if (!envelope.hasEnvelope()) return stored;
     double value = stored;
-    envelope.evaluate(time, &value);
+    envelope.evaluate(time, value);
     return static_cast<float>(clampRange(value, lo, hi));
 }
 
@@ -101,7 +101,7 @@ float valueAt(const EnvelopeRef& envelope, float stored, double time, double lo,
 std::int16_t levelAt(const EnvelopeRef& envelope, std::int16_t stored, double time) {
     if (!envelope.hasEnvelope()) return stored;
     double value = stored;
-    envelope.evaluate(time, &value);
+    envelope.evaluate(time, value);
     return static_cast<std::int16_t>(clampRange(value, 0, 255));
 }
 
@@ -114,7 +114,7 @@ void AdjustmentsFilter::takeCurrentValues(double time) {
     current.inputShift = values.inputShift;
     if (envelopes[inputShiftSetting].hasEnvelope()) {
         double value = 0;
-        envelopes[inputShiftSetting].evaluate(time, &value);
+        envelopes[inputShiftSetting].evaluate(time, value);
         current.inputShift = static_cast<float>(value);
     }
     current.inputHigh = levelAt(envelopes[inputHighSetting], values.inputHigh, time);

@@ -119,7 +119,7 @@ void DistortionShader::newTime(int frame, double time) {
     if (amountEnvelope.hasEnvelope()) {
         // At the frame number, not at the time: keys are set in frames.
         double value = amount;
-        amountEnvelope.evaluate(static_cast<double>(frame), &value);
+        amountEnvelope.evaluate(static_cast<double>(frame), value);
         if (std::isfinite(value)) currentAmount = static_cast<float>(value);
     }
     // Without the item queries the camera keeps its place, and stands unturned.

@@ -153,6 +153,18 @@ TEST_F(EnvelopeRefTest, AnEnvelopeRoundTripsInsideTheBlockInBothStreamModes) {
     for (void* instance : {first, fromBinary, fromText}) shader.destroy(instance);
 }
 
+// A block may give the envelope other channels than its value has: the value takes its own
+// channels, those the envelope has, and nothing is written past it.
+TEST_F(EnvelopeRefTest, AnEnvelopeOfOtherChannelsThanItsValueFillsOnlyTheValuesOwn) {
+    std::vector<EnvelopeChannel> sixteen = rising;
+    for (int extra = 3; extra < 16; ++extra) sixteen.push_back({{0, 9.0 + extra}});
+    void* wide = createWith(sixteen);
+    EXPECT_EQ(colourAt(wide, 0.25), risingAtQuarter);
+    void* narrow = createWith({{{0, 0}, {1, 1}}});
+    EXPECT_EQ(colourAt(narrow, 0.25), (Colour{0.25, constant[1], constant[2]}));
+    for (void* instance : {wide, narrow}) shader.destroy(instance);
+}
+
 TEST_F(EnvelopeRefTest, ACopiedInstanceOwnsItsEnvelopeAndACopyWithoutOneClearsIt) {
     void* source = createWith(rising);
     void* copy = create();
