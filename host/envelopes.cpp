@@ -269,11 +269,23 @@ int EnvelopeHandler::edit(EnvelopeHandle envelope, const EnvelopeDesc* desc) {
         answer = std::move(answers.front());
         answers.pop_front();
     }
+    // The editor shows the channels the effect describes and no more: keys for more channels are
+    // a script's mistake, an envelope that is not its value's. Fewer leave the others unkeyed.
+    bool takesKeys = answer.result != 0 && answer.result != -1 && answer.keys;
+    if (takesKeys && record.hadDesc && answer.keys->size() > record.channels.size()) {
+        const std::size_t shown = record.channels.size();
+        faults.push_back("the envelope editor of '" + record.title + "' shows " +
+                         std::to_string(shown) + (shown == 1 ? " channel" : " channels") +
+                         ", but the keys give " + std::to_string(answer.keys->size()) +
+                         "; the edit is cancelled");
+        answer = {0, std::nullopt};
+        takesKeys = false;
+    }
     record.answer = answer.result;
     editLog.push_back(std::move(record));
     Envelope* found = live(envelope, "edit");
     if (found == nullptr) return 0;
-    if (answer.result != 0 && answer.result != -1 && answer.keys) {
+    if (takesKeys) {
         found->channels = *answer.keys;
         sortKeys(found->channels);
     }

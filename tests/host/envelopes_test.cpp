@@ -197,6 +197,16 @@ TEST_F(Envelopes, EditAnswersFromTheScriptAndRecordsTheDescription) {
     EXPECT_EQ(edits[0].channels[1].maximum, 2);
     EXPECT_FALSE(edits[3].hadDesc);
     EXPECT_EQ(edits[2].answer, 7);
+    EXPECT_TRUE(host.envelopes.errors().empty());
+
+    // Keys for more channels than the editor shows are refused, and the edit cancelled.
+    host.envelopes.scriptEdit({1, rampAndConstant});
+    const EnvelopeDesc scalar{panels, "Glow Brightness", {{"Brightness", 0, 1}, {nullptr, 0, 0}}};
+    EXPECT_EQ(funcs().edit(handle, &scalar), 0);
+    EXPECT_EQ(envelope(handle).channels, edited);
+    EXPECT_THAT(host.envelopes.errors(),
+                ElementsAre("the envelope editor of 'Glow Brightness' shows 1 channel, but the "
+                            "keys give 2; the edit is cancelled"));
 }
 
 TEST_F(Envelopes, MisusedHandlesAreErrorsAndTouchNothing) {

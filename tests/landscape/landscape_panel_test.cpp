@@ -303,7 +303,7 @@ TEST_F(LandscapePanelTest, OKStoresEveryValueAtItsPlaceAndCancelNone) {
         for (int control : pressed) steps.push_back(PanelStep::pressing(ControlRef::at(control)));
         // Every envelope made in the editor, with one key of its button's number.
         for (int button : buttons) {
-            steps.push_back(PanelStep::editorAnswers(1, keysOf(5, button)));
+            steps.push_back(PanelStep::editorAnswers(1, keysOf(1, button)));
             steps.push_back(PanelStep::pressing(ControlRef::at(button)));
         }
         steps.push_back(PanelStep::setValue(ControlRef::at(comment), StepValue::of(longComment)));
