@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "host/module_file.h"
+
 class DynamicLibrary {
 public:
     // Throws std::runtime_error naming the file and the system's reason.
@@ -13,6 +15,9 @@ public:
 
     // Null when the file exports no such symbol.
     void* symbol(const char* name) const;
+
+    // The kind of file this system's loader takes.
+    static ModuleFormat format();
 
 private:
     void* handle = nullptr;

@@ -22,6 +22,8 @@ DynamicLibrary::~DynamicLibrary() {
 
 void* DynamicLibrary::symbol(const char* name) const { return dlsym(handle, name); }
 
+ModuleFormat DynamicLibrary::format() { return ModuleFormat::elf; }
+
 std::string executableDirectory() {
     char path[PATH_MAX] = {};
     const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);

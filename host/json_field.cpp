@@ -6,14 +6,25 @@
 
 using nlohmann::json;
 
-void Field::fail(const std::string& expected) const {
-    throw FieldError(file + ": " + (path.empty() ? "the document" : path) + ": expected " +
-                     expected);
+void Field::fail(const std::string& expected) const { refuse("expected " + expected); }
+
+void Field::refuse(const std::string& fault) const {
+    throw FieldError(file + ": " + (path.empty() ? "the document" : path) + ": " + fault);
 }
 
 namespace {
+// A key as a message names it: a NUL written as JSON writes it, since the message would end
+// there.
 std::string keyPath(const std::string& path, const std::string& key) {
-    return path.empty() ? key : path + "." + key;
+    std::string shown;
+    for (const char c : key) {
+        if (c == '\0') {
+            shown += "\\u0000";
+        } else {
+            shown += c;
+        }
+    }
+    return path.empty() ? shown : path + "." + shown;
 }
 
 std::string indexPath(const std::string& path, std::size_t i) {
@@ -74,8 +85,17 @@ bool Field::boolean(bool fallback) const {
 }
 
 std::string Field::text() const {
-    if (!value.is_string() || value.get<std::string>().empty()) fail("a non-empty text");
-    return value.get<std::string>();
+    if (!value.is_string() || value.get_ref<const std::string&>().empty()) {
+        fail("a non-empty text");
+    }
+    return anyText();
+}
+
+std::string Field::anyText() const {
+    if (!value.is_string()) fail("a text");
+    const std::string& text = value.get_ref<const std::string&>();
+    if (text.find('\0') != std::string::npos) refuse("a text may not hold a NUL");
+    return text;
 }
 
 int Field::choice(std::initializer_list<const char*> words) const {

@@ -35,6 +35,8 @@ public:
         : value(value), path(std::move(path)), file(file), asked(asked) {}
 
     [[noreturn]] void fail(const std::string& expected) const;
+    // A fault of the field that is not a kind of value expected: "a text may not hold a NUL".
+    [[noreturn]] void refuse(const std::string& fault) const;
 
     const nlohmann::json& get() const { return value; }
     const std::string& name() const { return path; }
@@ -64,8 +66,12 @@ public:
         return present() ? integer(lowest, highest) : fallback;
     }
     bool boolean(bool fallback) const;
+    // A text handed on as a C string, a name or a path: one that holds a NUL is refused, since
+    // it would end there unseen.
     std::string text() const;
     std::string text(const std::string& fallback) const { return present() ? text() : fallback; }
+    // A text that may be empty, as a control's label or value may.
+    std::string anyText() const;
     // One of the given words; the first is the default when the field is absent.
     int choice(std::initializer_list<const char*> words) const;
     std::array<double, 3> triple() const;

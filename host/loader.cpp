@@ -41,6 +41,9 @@ std::string modulePath(const std::string& nameOrPath) {
 }
 
 Module::Module(const std::string& nameOrPath) : file(modulePath(nameOrPath)) {
+    if (const auto fault = moduleFileFault(file, DynamicLibrary::format())) {
+        throw ModuleError(file + ": " + *fault);
+    }
     try {
         library = std::make_unique<DynamicLibrary>(file);
     } catch (const std::runtime_error& failure) {

@@ -25,7 +25,9 @@ struct ServerEntry {
 
 class Module {
 public:
-    // A bare name ("VelaLight") is the built module beside the running program.
+    // A bare name ("VelaLight") is the built module beside the running program. A file that
+    // the system's loader would wait on or die of (a named pipe, a file cut short) is refused
+    // before it is opened.
     explicit Module(const std::string& nameOrPath);
     ~Module();
     Module(const Module&) = delete;

@@ -142,11 +142,11 @@ ControlRef controlRef(const Field& step, const char* key) {
     const Field named = step[key];
     if (named.get().is_number_integer()) return ControlRef::at(named.integer(0, 100000));
     if (!named.get().is_string()) named.fail("a control's label or its creation index");
-    return ControlRef::labelled(named.get().get<std::string>(), step["nth"].integer(1, 1000, 1));
+    return ControlRef::labelled(named.anyText(), step["nth"].integer(1, 1000, 1));
 }
 
 StepValue stepValue(const Field& value) {
-    if (value.get().is_string()) return StepValue::of(value.get().get<std::string>());
+    if (value.get().is_string()) return StepValue::of(value.anyText());
     if (value.get().is_array()) {
         const auto v = value.triple();
         return StepValue::of(v[0], v[1], v[2]);

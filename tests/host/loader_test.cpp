@@ -3,13 +3,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "host/stand_in_host.h"
+#include "tests/temporary_path.h"
 
 namespace {
 using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 struct Listing {
     const char* module;
@@ -91,6 +96,62 @@ TEST(Loader, RefusesAMissingFileAndAnUnknownServer) {
     EXPECT_THROW(light.activate("ShaderHandler", "VelaLight_Night", 2, StandInHost::globalFunc(),
                                 nullptr),
                  ModuleError);
+}
+
+std::string contents(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::string refusalOf(const std::string& path) {
+    try {
+        Module module(path);
+    } catch (const ModuleError& refusal) {
+        return refusal.what();
+    }
+    return "no refusal";
+}
+
+// A copy interrupted part way: the loader would map segments past its end, and the first touch
+// of what is missing would kill the host. Each cut, in the segments, in the tables or in the
+// first header, is refused before loading, with what its headers describe and what it holds.
+TEST(Loader, RefusesAModuleCutShortWithTheBytesItsHeadersDescribe) {
+    StandInHost host;
+    const std::string whole = contents(modulePath("VelaLight"));
+    ASSERT_GT(whole.size(), 1000u);
+    const std::string copy = temporaryPath("VelaLight.p");
+    std::ofstream(copy, std::ios::binary) << whole;
+    EXPECT_EQ(Module(copy).servers().size(), listings[0].servers.size());
+    for (const std::size_t held :
+         {whole.size() / 2, whole.size() - 1, std::size_t{100}, std::size_t{20}}) {
+        SCOPED_TRACE(held);
+        const std::string cut = temporaryPath("cut.p");
+        std::ofstream(cut, std::ios::binary) << whole.substr(0, held);
+        const std::string refusal = refusalOf(cut);
+        const std::string said = cut + ": cut short: its headers describe ";
+        const std::string holds = " bytes, the file holds " + std::to_string(held);
+        ASSERT_THAT(refusal, StartsWith(said));
+        ASSERT_TRUE(refusal.ends_with(holds)) << refusal;
+        const std::string described =
+            refusal.substr(said.size(), refusal.size() - said.size() - holds.size());
+        EXPECT_GT(std::stoull(described), held);
+        // A module ends where its headers say: nothing of it lies past what they describe.
+        if (held == whole.size() - 1) {
+            EXPECT_EQ(described, std::to_string(whole.size()));
+        }
+    }
+}
+
+// Neither a file of another kind nor a folder reaches the loader, which would name neither the
+// file nor the fault plainly.
+TEST(Loader, RefusesAFileThatIsNoModuleAndAFolder) {
+    StandInHost host;
+    const std::string text = temporaryPath("notes.p");
+    std::ofstream(text, std::ios::binary) << "not a module\n";
+    EXPECT_THAT(refusalOf(text), StartsWith(text + ": not a module for this system: it has no "));
+    const std::string folder = temporaryPath("folder.p");
+    std::filesystem::create_directories(folder);
+    EXPECT_EQ(refusalOf(folder), folder + ": a folder, not a module file");
 }
 
 }  // namespace

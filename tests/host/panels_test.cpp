@@ -577,6 +577,11 @@ TEST(PanelScript, ReadsItsStepsFromJsonAndNamesTheFieldAtFault) {
         {R"({"panels": [{"title": "T", "steps": [{"wave": 1}]}]})", "expected a step"},
         {R"({"panels": [{"steps": []}]})", "panels[0].title: expected a non-empty text"},
         {R"({"panels": [{"title": "T", "steps": [{"set": "A"}]}]})", "value: expected a value"},
+        // A label, a value or a title with a NUL would end there as the panel takes it.
+        {R"({"panels": [{"title": "T", "steps": [{"press": "Bool:\u0000 not"}]}]})",
+         "bad.json: panels[0].steps[0].press: a text may not hold a NUL"},
+        {R"({"panels": [{"title": "T\u0000 v2", "steps": []}]})",
+         "bad.json: panels[0].title: a text may not hold a NUL"},
         // A step plays one action: a second would be dropped unseen.
         {R"({"panels": [{"title": "T", "steps": [{"set": "A", "value": 1, "press": "B"}]}]})",
          "panels[0].steps[0]: expected one action, not both \"set\" and \"press\""},

@@ -1027,6 +1027,13 @@ TEST(Scene, ABadSceneNamesTheFieldAndWhatWasExpected) {
         {R"({"frame": {"width": 4, "height": 4}, "items": [{"type": "camera", "name": "C",
              "name": "D"}]})",
          "bad.json: items[0].name: a key given twice in one object"},
+        // A name with a NUL would end there as it is handed on; a key with one is named whole.
+        {R"({"frame": {"width": 4, "height": 4}, "items": [{"type": "camera",
+             "name": "Camera\u0000 two"}]})",
+         "bad.json: items[0].name: a text may not hold a NUL"},
+        {R"({"frame": {"width": 4, "height": 4}, "items": [{"type": "camera", "name": "C",
+             "zo\u0000om": 1, "zo\u0000om": 2}]})",
+         "bad.json: items[0].zo\\u0000om: a key given twice in one object"},
         // The parser takes a NUL for the end of the text.
         {R"({"frame": {"width": 4, "height": 4}, "items": [)" + std::string(camera) + "]}" +
              std::string(1, '\0') + "junk",
