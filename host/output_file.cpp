@@ -43,7 +43,6 @@ namespace {
     throw std::runtime_error(std::string("cannot write the ") + what + " " + path + ": " + reason);
 }
 
-
 // Where a path's bytes go.
 struct Target {
     fs::path path;

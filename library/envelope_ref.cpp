@@ -56,11 +56,6 @@ void EnvelopeRef::clear() {
     handle = nullptr;
 }
 
-namespace {
-// Room for every channel a host's envelope holds: the most a host keeps, more than any value has.
-constexpr std::size_t hostEnvelopeMostChannels = 16;
-}  // namespace
-
 void EnvelopeRef::evaluateInto(double time, double* value, std::size_t channels) const {
     if (!hasEnvelope()) return;
     double all[hostEnvelopeMostChannels] = {};

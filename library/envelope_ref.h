@@ -41,6 +41,7 @@ public:
     // an envelope the value is left untouched.
     template <std::size_t channels>
     void evaluate(double time, double (&value)[channels]) const {
+        static_assert(channels <= hostEnvelopeMostChannels, "more channels than an envelope holds");
         evaluateInto(time, value, channels);
     }
     void evaluate(double time, double& value) const { evaluateInto(time, &value, 1); }
@@ -85,6 +86,10 @@ public:
     static void editEvent(HostControl* button, void* target) noexcept;
 
 private:
+    // Room for every channel a host's envelope holds: the most a host keeps, more than any value
+    // has.
+    static constexpr std::size_t hostEnvelopeMostChannels = 16;
+
     void evaluateInto(double time, double* value, std::size_t channels) const;
     void takeEnvelope(const EnvelopeRef& source);
     void drawGhostList(int mode) const;

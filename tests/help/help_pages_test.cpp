@@ -1020,11 +1020,11 @@ KeptFigures keptFiguresOfTheMainPage() {
 // Every figure of characters that the page's comment row states beside the field's own range.
 std::vector<int> keptFiguresOfAPage(const std::string& page) {
     std::vector<int> figures;
+    const std::regex figure("([0-9]+) characters");
     for (const auto& row : rowsLabelled(contents(pageFolder / page), commentLabel)) {
         // The cells after the label, the range and the default: what the row says the effect does.
         for (std::size_t i = 3; i < row.size(); ++i) {
             const std::string text = readableText(row[i]);
-            const std::regex figure("([0-9]+) characters");
             for (auto it = std::sregex_iterator(text.begin(), text.end(), figure);
                  it != std::sregex_iterator(); ++it) {
                 figures.push_back(std::stoi((*it)[1]));
