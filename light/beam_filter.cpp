@@ -71,6 +71,7 @@ private:
 
     void pruneSelection();
     void findLights();
+    void takeFrame();
     void takeBeamLights();
     bool boundedBeams(const Vector& d, float t, unsigned char bytes[4]) const;
     void addBeams(const Vector& d, float rgba[4], float t) const;
@@ -86,7 +87,8 @@ private:
     // found room for it, and evaluate then leaves every pixel alone.
     std::unique_ptr<ItemId[]> lightIds;
     std::uint16_t lightCount = 0;
-    // Of those, the ones that add to a pixel, in the same order.
+    // Of those, the ones that add to a pixel, in the same order, as seen from the frame's camera
+    // at the frame time.
     std::vector<BeamLight> beamLights;
     std::vector<BeamPair> beamPairs;
 
@@ -96,6 +98,7 @@ private:
     // The fog colour's channels, then 0, as the bounds take them four at a time.
     float fogLanes[4] = {0, 0, 0, 0};
     PixelCamera camera;
+    bool cameraFound = false;  // without it there is no ray to light
     PixelRays rays;
     // Taken at the first new-time, which reads the module's gamma.
     std::optional<GammaBounds> gammaBounds;
@@ -125,6 +128,9 @@ void BeamFilter::copyFrom(const BeamFilter& from) {
     std::copy(std::begin(from.fogLanes), std::end(from.fogLanes), std::begin(fogLanes));
     currentDensity = from.currentDensity;
     camera = from.camera;
+    cameraFound = from.cameraFound;
+    // The copied frame with this instance's own lights, as the next evaluate draws it.
+    takeFrame();
 }
 
 // ---- Settings block: save, then load, record for record ---------------------------------------
@@ -201,14 +207,16 @@ void BeamFilter::newTime(double time) {
     fogLanes[2] = currentFogColour.b;
 
     camera.takeFrameSize(globalFunc);
-    const bool cameraFound = camera.takeCamera(globalFunc, itemInfo, time);
-    rays.take(camera);
+    cameraFound = camera.takeCamera(globalFunc, itemInfo, time);
 
     pruneSelection();
     findLights();
-    // Without the camera, the frame's size or the lights' table there is no ray to light: the
-    // frame goes through unchanged.
-    if (!cameraFound || !camera.hasFrame() || lightInfo == nullptr) lightCount = 0;
+    takeFrame();
+}
+
+// What evaluate draws from: the rays of the frame's camera, and the lights seen from it.
+void BeamFilter::takeFrame() {
+    rays.take(camera);
     takeBeamLights();
 }
 
@@ -217,6 +225,10 @@ void BeamFilter::newTime(double time) {
 // light, adds exactly nothing: it is left out.
 void BeamFilter::takeBeamLights() {
     beamLights.clear();
+    beamPairs.clear();
+    // Without the camera, the frame's size or the lights' table there is no ray to light: the
+    // frame goes through unchanged.
+    if (!cameraFound || !camera.hasFrame() || lightInfo == nullptr) return;
     for (std::uint16_t i = 0; i < lightCount; ++i) {
         const ItemId light = lightIds[i];
         if ((lightInfo->flags(light) & lightSkippedByDiffuse) != 0) continue;
@@ -228,7 +240,6 @@ void BeamFilter::takeBeamLights() {
         if (lightInfo->type(light) != lightPoint) continue;
         beamLights.push_back(beam);
     }
-    beamPairs.clear();
     for (std::size_t i = 0; i < beamLights.size(); i += 2) {
         const BeamLight& first = beamLights[i];
         const bool alone = i + 1 == beamLights.size();
@@ -293,7 +304,7 @@ unsigned char outputByte(float unit) {
 
 void BeamFilter::evaluate(const PixelSample& sample) const {
     if (lightIds == nullptr) return;
-    const Vector d = lightCount > 0 ? rays.direction(sample.x, sample.y) : Vector();
+    const Vector d = beamLights.empty() ? Vector() : rays.direction(sample.x, sample.y);
     unsigned char bytes[4] = {0, 0, 0, 0};
     sample.readBytes(bufferRed, 4, bytes);
     float t = 0;

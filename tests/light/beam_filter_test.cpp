@@ -503,6 +503,41 @@ TEST_F(BeamFilterTest, ACopyTakesTheSettingsAndTheFrameButNotTheLights) {
     EXPECT_EQ(host.globals.acquires(lightInfo2Global), 2);
 }
 
+TEST_F(BeamFilterTest, ACopiedFrameIsDrawnWithTheDestinationsOwnLightsUntilItsNextNewTime) {
+    // The camera moves from the origin at time 0 to (0, 0, 5) at time 1 (frame 24): along the
+    // centre ray a light at (0, 1, 5) gives 140 from the first place and 75 from the second.
+    json moving = camera();
+    moving["position"] = {
+        {"keys", {{{"frame", 0}, {"value", {0, 0, 0}}}, {{"frame", 24}, {"value", {0, 0, 5}}}}}};
+    serve({moving, light("Lamp", {0, 1, 5}), light("Key", {0, 1, 5}, {1, 0, 0})});
+    struct Case {
+        const char* what;
+        const char* sourceLight;
+        Rgba afterItsNewTime;  // the destination's, once it has taken the copied names
+    };
+    const Case cases[] = {
+        {"the source lights the same lamp", "Lamp", {140, 140, 140, 0}},
+        {"the source lights another: the copy draws the lamp it found itself",
+         "Key",
+         {140, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        void* source = create(selecting("20", {c.sourceLight}));
+        void* destination = create(selecting("20", {"Lamp"}));
+        beam.newTime(source, 24, 1.0);
+        beam.newTime(destination, 0, 0.0);
+        EXPECT_EQ(centre(destination, {0, 0, 0, 0}), (Rgba{140, 140, 140, 0}));
+        EXPECT_EQ(beam.copy(source, destination), 0);
+        beam.destroy(source);
+        EXPECT_EQ(centre(destination, {0, 0, 0, 0}), (Rgba{75, 75, 75, 0}))
+            << "the source's camera and frame time";
+        beam.newTime(destination, 0, 0.0);
+        EXPECT_EQ(centre(destination, {0, 0, 0, 0}), c.afterItsNewTime);
+        beam.destroy(destination);
+    }
+}
+
 TEST_F(BeamFilterTest, AsksForTheDepthBufferAndAnswersItsName) {
     void* instance = create();
     EXPECT_EQ(beam.flags(instance), 0x1000);

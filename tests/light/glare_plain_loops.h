@@ -1,8 +1,8 @@
 // The Glare filter written as plainly as it reads: every offset of the square, every target
 // tested against the frame, the kernel computed element by element. Its bytes are the filter's
 // bytes at the default settings but the quality and the spread (no streaks, no specified
-// surfaces, no overlay), so the benchmarks time the filter against it and the tests hold the
-// filter's faster loops to it.
+// surfaces, no overlay), a frame with nothing to glare among them, so the benchmarks time the
+// filter against it and the tests hold the filter's faster loops to it.
 #pragma once
 
 #include <algorithm>
@@ -38,8 +38,9 @@ inline void straightforwardProcess(void* instance, const FilterFrame* frame) {
     };
     if (monitor != nullptr) monitor->init(monitor->data, height);
     std::vector<Pixel> source(std::size_t(width) * height), destination(source.size());
-    const double threshold = thresholds[glare.quality];
-    float cutoff = static_cast<float>(cutoffs[glare.quality]);
+    const int row = glare.quality >= 0 && glare.quality < 5 ? glare.quality : 0;
+    const double threshold = thresholds[row];
+    float cutoff = static_cast<float>(cutoffs[row]);
     const auto reach = [&](float m) {
         return std::pow((gammaDecode(&cutoff) / m) / 0.0006, 1 / -2.3) * glare.spread;
     };
@@ -70,6 +71,19 @@ inline void straightforwardProcess(void* instance, const FilterFrame* frame) {
         step(y, 1);
     }
     n = std::min({n, width, height});
+    if (n == 0) {
+        // Nothing to glare: the frame as it came.
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                unsigned char rgba[4];
+                for (int c = 0; c < 4; ++c) rgba[c] = frame->row(bufferRed + c, y)[x];
+                frame->setRGB(x, y, rgba);
+                frame->setAlpha(x, y, rgba[3]);
+            }
+        }
+        if (monitor != nullptr) monitor->done(monitor->data);
+        return;
+    }
 
     const int side = 2 * n;
     std::vector<float> kernel(std::size_t(side) * side);

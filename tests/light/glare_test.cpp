@@ -244,13 +244,29 @@ TEST_F(GlareTest, AHugeSpreadIsHeldToTheFrameWithoutOverflow) {
 
 // ---- Quality ----------------------------------------------------------------------------------
 
+// What the plain loops make of the source.
+FrameBuffers plainLoopsOutput(int quality, float spread, const FrameBuffers& source) {
+    glare_plain_loops::Straightforward plainGlare{quality, spread};
+    ImageFilterHandler plainLoops{};
+    plainLoops.process = glare_plain_loops::straightforwardProcess;
+    FrameBuffers output;
+    FilterPassLog log;
+    runImageFilter(plainLoops, &plainGlare, source, output, 0.0, false, {}, log);
+    return output;
+}
+
 TEST_F(GlareTest, TheQualitySetsTheThreshold) {
+    // Each quality's last byte that stays dark and first that glares. A byte b is b x
+    // 0.003921569f, a shade above b / 255, and the search holds the brightest pixel above the
+    // threshold both as a double and narrowed to a float. Only at "Better" do the two part: 153 is
+    // 0.6f exactly, above the double 0.6 but not above the float, so a frame whose brightest byte
+    // is 153 has nothing to glare. At "Faster" 204 is 0.80000007, above both.
     struct Case {
         const char* quality;
         std::uint8_t glares, staysDark;
     };
-    const Case cases[] = {{"0", 230, 229}, {"1", 210, 200}, {"2", 185, 175},
-                          {"3", 160, 150}, {"4", 135, 125}, {"7", 230, 220}};
+    const Case cases[] = {{"0", 230, 229}, {"1", 204, 203}, {"2", 179, 178},
+                          {"3", 154, 153}, {"4", 128, 127}, {"7", 230, 229}};
     for (const Case& c : cases) {
         for (const std::uint8_t brightness : {c.glares, c.staysDark}) {
             SCOPED_TRACE(testing::Message()
@@ -264,6 +280,8 @@ TEST_F(GlareTest, TheQualitySetsTheThreshold) {
             const bool glared = brightness == c.glares;
             EXPECT_EQ(at(output, 3, 2).r > 0, glared);
             EXPECT_EQ(host.messages.messages().size(), glared ? 0u : 1u);
+            if (!glared) EXPECT_EQ(output.rgba, source.rgba) << "passed through";
+            EXPECT_EQ(output.rgba, plainLoopsOutput(std::atoi(c.quality), 10, source).rgba);
         }
     }
 }
@@ -535,12 +553,7 @@ TEST_F(GlareTest, GivesThePlainLoopsBytesAtEveryQualityWithOneWorkerAndSeveral) 
     const FrameBuffers source = speckledFrame();
     for (const float spread : {1.0f, 6.0f}) {
         for (int quality = 0; quality < 5; ++quality) {
-            glare_plain_loops::Straightforward plainGlare{quality, spread};
-            ImageFilterHandler plainLoops{};
-            plainLoops.process = glare_plain_loops::straightforwardProcess;
-            FrameBuffers expected;
-            FilterPassLog plainLog;
-            runImageFilter(plainLoops, &plainGlare, source, expected, 0.0, false, {}, plainLog);
+            const FrameBuffers expected = plainLoopsOutput(quality, spread, source);
             for (const bool narrow : {false, true}) {
                 const ForcedNarrowVectors vectors(narrow);
                 for (const int workers : {1, 2, 5, 64}) {
