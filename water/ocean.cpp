@@ -350,10 +350,17 @@ void OceanEffect::generateWaves() {
     const int directions = directedWaves ? 1 : 3;
     const double baseAngle = directedWaves ? currentAngle * pi / 180 : 0.0;
     const int copies = loopAnimation != 0 ? 2 : 1;
-    const auto full = [&] { return waveTable[waveSlots - 1].active != 0; };
-    // Once the table is full every further wave would be dropped: a number of sizes near 2^31
-    // must not be counted through.
-    for (int i = 0; i < sizes && !full(); ++i) {
+    // No number of sizes, up to 2^31, may cost more than the table's 50 waves: the sizes end with
+    // the first one that keeps no wave, as none after it would keep one. A wave is dropped where
+    // one of its values is no finite number, its wavelength is not above 0 or the table is full.
+    // With largest and smallest finite and above 0, every r lies between 1 and about smallest /
+    // largest, so every size has a finite wavelength above 0 and other values that are finite
+    // wherever the steepness, wave speed and angle are. With a largest that is not, no size keeps
+    // a wave; with only the smallest not, every r past the first is 0, infinite, no number or
+    // below 0 (which has no r^1.1), and its size keeps none.
+    int used = 0;  // the slots filled so far, in order
+    for (int i = 0; i < sizes && used < waveSlots; ++i) {
+        const int usedBefore = used;
         const double r = std::pow(ratio, i);
         const double wavelength = currentLargest * r;
         const double amplitude =
@@ -368,11 +375,14 @@ void OceanEffect::generateWaves() {
                 // Only the low 16 bits of the offset count; unsigned sums cannot overflow.
                 const unsigned offset = unsigned(loopFrames / directions) * unsigned(j) +
                                         unsigned(loopFrames / copies) * unsigned(k);
-                addWave(waveTable.get(), directionAngle, wavelength, crossLength, amplitude, speed,
-                        phase + 5 * k, static_cast<std::uint8_t>(loopAnimation),
-                        static_cast<int>(offset), loopFrames);
+                if (addWave(waveTable.get(), directionAngle, wavelength, crossLength, amplitude,
+                            speed, phase + 5 * k, static_cast<std::uint8_t>(loopAnimation),
+                            static_cast<int>(offset), loopFrames)) {
+                    ++used;
+                }
             }
         }
+        if (used == usedBefore) break;
     }
     for (int slot = 0; slot < waveSlots; ++slot) {
         waveTimes[slot] = waveTime(waveTable[slot], currentFrame);

@@ -26,7 +26,7 @@
 namespace {
 
 constexpr int submergeLineLength = 258;
-// A ray that meets nothing, or a depth of exactly 0, counts as this far.
+// A ray that meets nothing, or a depth of exactly 0 or no finite number, counts as this far.
 constexpr float farAway = 1e9f;
 
 // ---- Instance record --------------------------------------------------------------------------
@@ -235,8 +235,10 @@ const float fogRate = static_cast<float>(-std::log(double(fogBase)));
 // The part of a ray from depth d0 that lies at or below the level: false where there is none,
 // else d0 and L become that part's start and length.
 bool submergedPart(float& d0, float s, float& L) {
-    // A depth of 0 is no depth: the ray is taken to run on. An infinite one runs as far.
-    if (L == 0 || L > farAway) L = farAway;
+    // A depth of 0 is no depth: the ray is taken to run on. One that is no finite number says
+    // nothing of where the ray ends either and runs as far; a finite one, however long, is the
+    // ray's own.
+    if (L == 0 || !std::isfinite(L)) L = farAway;
     const float e = d0 + L * s;
     if (d0 >= 0 && e >= 0) return true;
     if (d0 < 0 && e >= 0) {  // down through the level: from the crossing on

@@ -174,6 +174,27 @@ TEST_F(OceanTest, GenerationFollowsTheSettingsAndEnvelopesOfTheFrame) {
              EXPECT_EQ(sea.ocean.currentSteepness, -4);
              EXPECT_TRUE(sea.waves().empty()) << "no wave of length 0";
          }},
+        // However many sizes a block asks for, those that follow a size keeping no wave keep none.
+        {"a largest of 0 keeps no wave",
+         withLine(defaultLines, 0, "1 50 100 0.75 0 0 0.25 2000000000 1"),
+         {},
+         [](const Sea& sea) { EXPECT_TRUE(sea.waves().empty()); }},
+        {"a smallest below 0 keeps the largest size alone: the ratio is no number",
+         withLine(defaultLines, 0, "1 50 100 0.75 0 10 -1 2000000000 1"),
+         {},
+         [](const Sea& sea) {
+             const auto waves = sea.waves();
+             ASSERT_EQ(waves.size(), 3u);
+             for (const OceanWave& w : waves) EXPECT_DOUBLE_EQ(w.wavelength, 10);
+         }},
+        {"an infinite steepness keeps no wave",
+         withLine(defaultLines, 3, "1 0 0 0"),
+         {constant({10, 0.25, 2e9, 1e39})},
+         [](const Sea& sea) {
+             EXPECT_EQ(sea.ocean.currentNumber, 2000000000);
+             EXPECT_TRUE(std::isinf(sea.ocean.currentSteepness));
+             EXPECT_TRUE(sea.waves().empty());
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -19,6 +19,7 @@
 #include "host/scene_services.h"
 #include "host/stand_in_host.h"
 #include "host/streams.h"
+#include "tests/host/shader_sample.h"
 #include "tests/loaded_handler.h"
 #include "tests/plain_camera.h"
 #include "tests/temporary_path.h"
@@ -203,6 +204,20 @@ TEST_F(SubmergeTest, TheFilterFogsWhatLiesBelowTheLevel) {
         // Tr = 0: the fog alone, W = 0.98^1 / 1.
         {"a depth of 0 is far away", {0, -1, 0}, 0, blueFog, 0, {0, 0, 249, 77}},
         {"so is an infinite one", {0, -1, 0}, 0, blueFog, infinity, {0, 0, 249, 77}},
+        {"and one infinitely behind the camera",
+         {0, -1, 0},
+         0,
+         blueFog,
+         -infinity,
+         {0, 0, 249, 77}},
+        // A thin green fog without gradation over 3e9 units: a L = 3, Tr = 0.98^3 = 0.941192 and
+        // W = 1 - Tr = 0.058808, where 1e9 units would give 0.98 and 0.02.
+        {"a finite depth past 1e9 keeps its length",
+         {0, -1, 0},
+         0,
+         "0 0 1e-9 0 255 0 0 0 0 0",
+         3e9f,
+         {188, 109, 47, 77}},
         {"no density, no fog", {0, 2, 0}, pi / 2, "0 1 0 0 0 255 0 0 0 0", 5, {200, 100, 50, 77}},
         {"above the level, no fog", {0, 2, 0}, 0, blueFog, 5, {200, 100, 50, 77}},
         {"a depth that is no number",
@@ -261,7 +276,7 @@ struct PlainSubmerge {
         float c[3];
         for (int i = 0; i < 3; ++i) c[i] = static_cast<unsigned char>(in[i]) * 0.003921569f;
         const float d0 = static_cast<float>(level - cameraY), s = static_cast<float>(-dy);
-        if (L == 0 || L > 1e9f) L = 1e9f;
+        if (L == 0 || !std::isfinite(L)) L = 1e9f;
         const float e = d0 + L * s;
         if (d0 >= 0 && e >= 0) segment(c, d0, s, L);
         if (d0 < 0 && e >= 0) segment(c, 0, s, e / s);
@@ -522,5 +537,48 @@ TEST(SubmergeRender, TheShaderFollowsTheRecordedRayOrTracesTheViewRay) {
         // The fog's blue-green shows over the unlit floor.
         const std::uint8_t* p = frame.pixel(2, 2);
         EXPECT_LT(p[0], p[2]);
+    }
+}
+
+// ---- The shader on one sample -----------------------------------------------------------------
+
+// The shader fogs the ray as far as the cast finds something, however far that is; where it
+// finds nothing, 1e9 units.
+TEST(SubmergeSample, TheShaderFogsAsFarAsTheCastReaches) {
+    StandInHost host;
+    Module module("VelaWater");
+    ServedScene scene(host, R"({"frame": {"width": 4, "height": 4},
+        "surfaces": [{"name": "Water"}],
+        "items": [{"type": "camera", "name": "Camera"},
+                  {"type": "object", "name": "Sea", "shape": "plane", "surface": "Water"}]})");
+    LoadedShader submerge(module, "VelaWater_Submerge", 3);
+    // A thin green fog without gradation: k = density along any ray.
+    submerge.loadText({"0 0 1e-9 0 255 0 0 0 0 0", "//"});
+    submerge.newTime(1, 0.0);
+    struct Case {
+        const char* what;
+        double cast;
+        double Tr;  // 0.98^(density x length); W = 1 - Tr
+    };
+    const Case cases[] = {
+        {"3e9 units", 3e9, 0.941192},
+        {"nothing met", -1, 0.98},
+        {"a length no float holds", 1e300, 0.98},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RayStubs rays;
+        rays.script.traceColour = {0.8, 0.4, 0.2};
+        rays.script.castDistance = c.cast;
+        // Straight down from the level, seen from above: d0 = 0, s = 1.
+        ShadingSample sample = makeSample(
+            {.pixelX = 3, .pixelY = 2, .raySource = {0, 1, 0}, .object = scene.item("Sea")});
+        const SampleRun run = submerge.evaluate(sample);
+        EXPECT_TRUE(run.unannounced.empty());
+        ASSERT_EQ(rays.calls.size(), 2u) << "the view ray traced on, then cast";
+        EXPECT_EQ(rays.calls[1].function, RayCall::cast);
+        EXPECT_NEAR(sample.color[0], 0.8 * c.Tr, 1e-6);
+        EXPECT_NEAR(sample.color[1], 0.4 * c.Tr + (1 - c.Tr), 1e-6);
+        EXPECT_NEAR(sample.color[2], 0.2 * c.Tr, 1e-6);
     }
 }
