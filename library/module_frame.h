@@ -47,7 +47,8 @@ public:
         rule.failedCheck = result;
         return rule;
     }
-    // The one handler that records no version and makes no host check.
+    // The one handler that records no version, makes no host check and keeps the GlobalFunc of
+    // an activation it takes only.
     constexpr HandlerRule withoutHostCheck() const {
         HandlerRule rule = *this;
         rule.checksHost = false;
@@ -71,8 +72,9 @@ constexpr HandlerRule acceptsFrom(int version) {
 }
 
 // The steps before the table is filled, in the host's order: raise hostVersion, store the
-// GlobalFunc, test the version, make the host check. Answers activateOK when the handler may
-// fill its table, else the result to give the host.
+// GlobalFunc, test the version, make the host check (without the host check: test the version,
+// then store the GlobalFunc). Answers activateOK when the handler may fill its table, else the
+// result to give the host.
 int handlerRefusal(const HandlerRule& rule, int version, GlobalFunc* globalFunc) noexcept;
 
 // A table the effect has not got yet is null: the steps run and nothing is filled.
