@@ -71,7 +71,9 @@ int activateInterface(const PanelRule& rule, int version, GlobalFunc* globalFunc
             return static_cast<int>(activateMissingGlobal);
         }
         if (body == nullptr || instance == nullptr) return static_cast<int>(activateOK);
-        return body(lookup, panels, messages, instance);
+        // What the panel builds, its preview among it, goes through the GlobalFunc given, even
+        // where the frame looked its globals up through the module's.
+        return body(globalFunc, panels, messages, instance);
     });
 }
 

@@ -89,9 +89,10 @@ int activateHandler(const HandlerRule& rule, int version, GlobalFunc* globalFunc
 
 // ---- Interface activation ---------------------------------------------------------------------
 
-// Builds, opens and reads back one effect panel on a non-null instance; the frame has checked the
-// globals it needs, through globalFunc. Answers the activation's result: activateOK after OK and
-// Cancel alike, activateMissingGlobal when a global of the panel's own is missing.
+// Builds, opens and reads back one effect panel on a non-null instance, through globalFunc, the
+// GlobalFunc given; the frame has checked the globals it needs. Answers the activation's result:
+// activateOK after OK and Cancel alike, activateMissingGlobal when a global of the panel's own is
+// missing.
 using PanelBody = int(GlobalFunc* globalFunc, PanelFuncs* panels, MessageFuncs* messages,
                       void* instance);
 
@@ -103,7 +104,8 @@ public:
         rule.shortServicesError = true;
         return rule;
     }
-    // A few panels look their globals up through hostGlobalFunc, not the GlobalFunc given.
+    // A few panels look the frame's globals up through hostGlobalFunc, not the GlobalFunc given;
+    // their bodies still get the GlobalFunc given.
     constexpr PanelRule lookingUpThroughModule() const {
         PanelRule rule = *this;
         rule.usesModuleGlobalFunc = true;
