@@ -34,11 +34,17 @@ void recordActivation(int version, GlobalFunc* globalFunc, bool recordsVersion) 
 
 int handlerRefusal(const HandlerRule& rule, int version, GlobalFunc* globalFunc) noexcept {
     return guarded(static_cast<int>(activateRefused), [&] {
-        recordActivation(version, globalFunc, rule.checksHost);
+        if (rule.checksHost) recordActivation(version, globalFunc, true);
         if (!rule.accepts(version)) return static_cast<int>(activateRefused);
         // Without a GlobalFunc no callback could reach the host: refuse rather than fail later.
         if (globalFunc == nullptr) return static_cast<int>(activateRefused);
-        if (rule.checksHost && !hostIsSupported()) return rule.failedCheck;
+        if (!rule.checksHost) {
+            // Kept only once taken: the next create must not bind its instance to a GlobalFunc
+            // this handler refused.
+            recordActivation(version, globalFunc, false);
+            return static_cast<int>(activateOK);
+        }
+        if (!hostIsSupported()) return rule.failedCheck;
         return static_cast<int>(activateOK);
     });
 }
@@ -65,7 +71,9 @@ int activateInterface(const PanelRule& rule, int version, GlobalFunc* globalFunc
             return static_cast<int>(activateMissingGlobal);
         }
         if (body == nullptr || instance == nullptr) return static_cast<int>(activateOK);
-        return body(lookup, panels, messages, instance);
+        // What the panel builds, its preview among it, goes through the GlobalFunc given, even
+        // where the frame looked its globals up through the module's.
+        return body(globalFunc, panels, messages, instance);
     });
 }
 

@@ -47,7 +47,8 @@ public:
         rule.failedCheck = result;
         return rule;
     }
-    // The one handler that records no version and makes no host check.
+    // The one handler that records no version, makes no host check and keeps the GlobalFunc of
+    // an activation it takes only.
     constexpr HandlerRule withoutHostCheck() const {
         HandlerRule rule = *this;
         rule.checksHost = false;
@@ -71,8 +72,9 @@ constexpr HandlerRule acceptsFrom(int version) {
 }
 
 // The steps before the table is filled, in the host's order: raise hostVersion, store the
-// GlobalFunc, test the version, make the host check. Answers activateOK when the handler may
-// fill its table, else the result to give the host.
+// GlobalFunc, test the version, make the host check (without the host check: test the version,
+// then store the GlobalFunc). Answers activateOK when the handler may fill its table, else the
+// result to give the host.
 int handlerRefusal(const HandlerRule& rule, int version, GlobalFunc* globalFunc) noexcept;
 
 // A table the effect has not got yet is null: the steps run and nothing is filled.
@@ -87,9 +89,10 @@ int activateHandler(const HandlerRule& rule, int version, GlobalFunc* globalFunc
 
 // ---- Interface activation ---------------------------------------------------------------------
 
-// Builds, opens and reads back one effect panel on a non-null instance; the frame has checked the
-// globals it needs, through globalFunc. Answers the activation's result: activateOK after OK and
-// Cancel alike, activateMissingGlobal when a global of the panel's own is missing.
+// Builds, opens and reads back one effect panel on a non-null instance, through globalFunc, the
+// GlobalFunc given; the frame has checked the globals it needs. Answers the activation's result:
+// activateOK after OK and Cancel alike, activateMissingGlobal when a global of the panel's own is
+// missing.
 using PanelBody = int(GlobalFunc* globalFunc, PanelFuncs* panels, MessageFuncs* messages,
                       void* instance);
 
@@ -101,7 +104,8 @@ public:
         rule.shortServicesError = true;
         return rule;
     }
-    // A few panels look their globals up through hostGlobalFunc, not the GlobalFunc given.
+    // A few panels look the frame's globals up through hostGlobalFunc, not the GlobalFunc given;
+    // their bodies still get the GlobalFunc given.
     constexpr PanelRule lookingUpThroughModule() const {
         PanelRule rule = *this;
         rule.usesModuleGlobalFunc = true;

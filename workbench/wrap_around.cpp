@@ -29,7 +29,8 @@ public:
     void evaluate(ShadingSample& s) const;
 
     String comment;
-    // Per frame. Until the first new-time they look along +Z from the origin.
+    // Per frame. Until the first new-time both factors are 0, so every pixel looks straight up,
+    // (0, 1, 0), from the origin.
     float degreesPerPixelX = 0;
     float degreesPerPixelY = 0;
     double cameraPosition[3] = {0, 0, 0};

@@ -610,4 +610,41 @@ TEST_F(MistTest, TheShaderMakesNoHostCheckAndTheFilterDoes) {
         1);
 }
 
+// Two ways to the stand-in's globals, each counting what is asked through it.
+int takenLookups = 0;
+void* takenLookup(const char* name, int use) {
+    ++takenLookups;
+    return StandInHost::globalFunc()(name, use);
+}
+int refusedLookups = 0;
+void* refusedLookup(const char* name, int use) {
+    ++refusedLookups;
+    return StandInHost::globalFunc()(name, use);
+}
+
+TEST_F(MistTest, TheShaderBuildsThroughTheLookupOfTheActivationItTookNotOfOneItRefused) {
+    struct Case {
+        const char* what;
+        int version;
+        GlobalFunc* globalFunc;
+    };
+    const Case cases[] = {{"another version", 2, refusedLookup}, {"no lookup", 3, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HandlerTable table{};
+        ASSERT_EQ(landscape.activate(shaderHandlerClass, server, 3, takenLookup, &table),
+                  activateOK);
+        HandlerTable refused{};
+        EXPECT_EQ(landscape.activate(shaderHandlerClass, server, c.version, c.globalFunc, &refused),
+                  activateRefused);
+        takenLookups = refusedLookups = 0;
+        const ShaderHandler& shader = table.shader3.shader;
+        void* instance = shader.create();
+        ASSERT_NE(instance, nullptr);
+        EXPECT_GT(takenLookups, 0);
+        EXPECT_EQ(refusedLookups, 0);
+        shader.destroy(instance);
+    }
+}
+
 }  // namespace

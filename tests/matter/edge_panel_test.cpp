@@ -250,18 +250,12 @@ TEST_F(EdgePanelTest, ThePreviewShowsTheProfileNotYetConfirmed) {
 
 // ---- The host's tables and a host without a panel ----------------------------------------------
 
-TEST_F(EdgePanelTest, ThePreviewGivesItsTablesBackThroughTheLookupItTookThemWith) {
+TEST_F(EdgePanelTest, ThePreviewTakesItsTablesThroughThePanelsLookupAndGivesThemBackThere) {
     EdgeSettings s;
     s.profile.noiseActive = 1;
     void* edge = instanceWith(s);
     const ServedScene scene(host, litScene);
-    SecondLookup::held.clear();
-    host.panels.script.add({edgeTitle, {PanelStep::drawPanel(), PanelStep::cancel()}});
-    EXPECT_EQ(
-        module.activate(shaderInterfaceClass, "VelaMatter_Edge", 2, SecondLookup::globalFunc, edge),
-        activateOK);
-    EXPECT_EQ(SecondLookup::held["LW Item Info"], 0);
-    EXPECT_EQ(SecondLookup::held["LW Light Info 2"], 0);
+    expectPreviewTablesThroughSecondLookup(edge);
     // The instance was made before the scene: these are the preview's alone.
     EXPECT_EQ(host.globals.acquires("LW Item Info"), 1);
     EXPECT_EQ(host.globals.acquires("LW Light Info 2"), 1);

@@ -329,16 +329,10 @@ TEST_F(GlassPanelTest, ThePreviewPaintsTheSettingsNotYetConfirmed) {
 
 // ---- The host's tables and a host without a panel ----------------------------------------------
 
-TEST_F(GlassPanelTest, ThePreviewGivesItsTablesBackThroughTheLookupItTookThemWith) {
+TEST_F(GlassPanelTest, ThePreviewTakesItsTablesThroughThePanelsLookupAndGivesThemBackThere) {
     void* glass = create();
     const ServedScene scene(host, litScene);
-    SecondLookup::held.clear();
-    host.panels.script.add({glassTitle, {PanelStep::drawPanel(), PanelStep::cancel()}});
-    EXPECT_EQ(module.activate(shaderInterfaceClass, "VelaMatter_Glass", 2, SecondLookup::globalFunc,
-                              glass),
-              activateOK);
-    EXPECT_EQ(SecondLookup::held["LW Item Info"], 0);
-    EXPECT_EQ(SecondLookup::held["LW Light Info 2"], 0);
+    expectPreviewTablesThroughSecondLookup(glass);
     // The instance was made before the scene: these are the preview's alone.
     EXPECT_EQ(host.globals.acquires("LW Item Info"), 1);
     EXPECT_EQ(host.globals.acquires("LW Light Info 2"), 1);

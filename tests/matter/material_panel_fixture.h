@@ -95,6 +95,23 @@ protected:
     }
     Bytes savedBytes(void* instance) { return withoutEnvelopeLabels(savedBinary(instance)); }
 
+    // Opens the panel through SecondLookup, the handler having been given the stand-in's own
+    // GlobalFunc: the preview takes its two tables through the panel's lookup and gives them
+    // back through it.
+    void expectPreviewTablesThroughSecondLookup(void* instance) {
+        SecondLookup::held.clear();
+        std::map<std::string, int> heldWhileOpen;
+        const PanelStep look = PanelStep::calling(
+            [&heldWhileOpen](PanelServices&, PanelId) { heldWhileOpen = SecondLookup::held; });
+        host.panels.script.add({title, {PanelStep::drawPanel(), look, PanelStep::cancel()}});
+        EXPECT_EQ(module.activate(interfaceClass, server, 2, SecondLookup::globalFunc, instance),
+                  activateOK);
+        for (const char* name : {"LW Item Info", "LW Light Info 2"}) {
+            EXPECT_EQ(heldWhileOpen[name], 1) << name << " while the panel is open";
+            EXPECT_EQ(SecondLookup::held[name], 0) << name;
+        }
+    }
+
     // Controls by their number in the panel, from 1.
     PanelControl& number(int n) { return *host.panels.control(panel(), ControlRef::at(n - 1)); }
 
