@@ -24,9 +24,11 @@
 #include <vector>
 
 #include "host/effect.h"
+#include "host/frame_buffers.h"
 #include "host/loader.h"
 #include "host/panel_script.h"
 #include "host/panels.h"
+#include "host/renderer.h"
 #include "host/scene.h"
 #include "host/scene_services.h"
 #include "host/stand_in_host.h"
@@ -949,6 +951,63 @@ void expectHiddenValuesStated(const std::vector<HeldControl>& held, const std::s
     }
 }
 
+// ---- The order of the Beam filter's lists ------------------------------------------------------
+
+// The names a list control shows, through its own callbacks, as the host asks for them.
+std::vector<std::string> listedNames(const PanelControl& list) {
+    std::vector<std::string> names;
+    const int count = list.desc.listBox.count(list.userData);
+    for (int i = 0; i < count; ++i) {
+        const char* name = list.desc.listBox.name(list.userData, i);
+        names.push_back(name != nullptr ? name : "(null)");
+    }
+    return names;
+}
+
+// The Beam page says how the available lights are ordered: the scene's order as the panel opens,
+// and a light clicked over to the selected ones and back again after the others.
+TEST_F(HelpPagesTest, TheBeamPageStatesTheOrderOfTheAvailableLights) {
+    const std::string text = readableText(contents(pageFolder / "ref_beam.html"));
+    for (const char* words :
+         {"The lights of the scene whose names are not selected, in scene order as the panel opens",
+          "A name clicked back from the selected lights goes to the end of this list, not to its "
+          "place in the scene, until the panel is opened again"}) {
+        EXPECT_NE(text.find(words), std::string::npos) << "ref_beam.html does not say " << words;
+    }
+    std::vector<std::vector<std::string>> seen;
+    const PanelStep note = PanelStep::calling([&](PanelServices& services, PanelId panel) {
+        for (const PanelControl* c : services.find(panel)->controls) {
+            if (trimmed(c->label) == "Available lights:") seen.push_back(listedNames(*c));
+        }
+    });
+    PanelScript script;
+    script.add(
+        {{},
+         {note, PanelStep::setValue(ControlRef::labelled("Available lights:"), StepValue::of(0)),
+          PanelStep::setValue(ControlRef::labelled("Selected lights:"), StepValue::of(0)), note,
+          PanelStep::cancel()},
+         false,
+         1,
+         1});
+    host.panels.script = script;
+    const PanelCase beamFilter{
+        "VelaLight", "VelaLight_Beam", EffectClass::pixelFilter, pixelFilterInterfaceClass,
+        3,           "fog_beams.json"};
+    Module module(beamFilter.module);
+    openPanel(beamFilter, module, host.panels.panels().size());
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(host.panels.errors().empty()) << host.panels.errors().front();
+    std::vector<std::string> lights;
+    for (const Item& item :
+         loadScene((sourceRoot / "examples" / beamFilter.scene).string()).items) {
+        if (item.type == itemLight) lights.push_back(item.name);
+    }
+    ASSERT_EQ(lights.size(), 2u) << "the scene's two lamps";
+    ASSERT_EQ(seen.size(), 2u) << "the panel showed its lists";
+    EXPECT_EQ(seen[0], lights);
+    EXPECT_EQ(seen[1], (std::vector<std::string>{lights[1], lights[0]}));
+}
+
 // ---- The comment lengths the pages state --------------------------------------------------------
 
 bool isCommentField(const PanelControl& control) {
@@ -1100,6 +1159,133 @@ TEST_F(HelpPagesTest, EveryCommentLengthAPageStatesIsWhatItsEffectKeeps) {
         for (const int figure : keptFiguresOfAPage(page)) {
             EXPECT_EQ(figure, kept) << page << " states the wrong length kept";
         }
+    }
+}
+
+// ---- What a page says a small scene shows
+// ---------------------------------------------------------
+
+// The words of a page that tell what a scene shows, the scene, and what the stand-in renders at a
+// pixel of it. A scene whose effect takes a settings block names it "block", the case's own bytes.
+struct StatedRender {
+    const char* page;
+    std::string scene;
+    std::string block;
+    int x, y;                // the pixel
+    std::uint32_t rendered;  // its red, green and blue, 0xRRGGBB
+    const char* words;       // as a reader reads them
+};
+
+// The Glass shader's binary block at its defaults but for the edge transparency: the nine words,
+// the ten floats, the tint colour, the comment's record and the seven envelope flags.
+std::string glassBlock(int edgeTransparency) {
+    std::string block;
+    const auto word = [&](std::uint32_t value) {
+        for (int shift = 24; shift >= 0; shift -= 8) block += static_cast<char>(value >> shift);
+    };
+    for (int value : {0, 0, 0, 5, 0, 5, edgeTransparency, 0, 0}) word(value);
+    for (float value : {2.0f, 2.0f, 1.0f, 0.0f, 0.75f, 0.75f, 0.0f, 0.25f, 0.5f, 1.0f}) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        word(bits);
+    }
+    for (int channel : {217, 255, 242}) word(channel);
+    block.append(512, '\0');
+    for (int i = 0; i < 7; ++i) word(0);
+    return block;
+}
+
+// A red glass ball of mirror value 0.5 before a blue backdrop, without lights or ambient light;
+// the middle pixel of the 10 by 10 frame meets it square on.
+const char redGlass[] = R"({"frame": {"width": 10, "height": 10}, "modules": ["VelaMatter"],
+    "backdrop": [0, 0, 1],
+    "surfaces": [{"name": "Glass", "colour": [1, 0, 0], "mirror": 0.5, "refractiveIndex": 1.5,
+                  "shaders": [{"module": "VelaMatter", "server": "VelaMatter_Glass",
+                               "settings": "block"}]}],
+    "items": [{"type": "camera", "name": "Camera", "zoom": 3},
+              {"type": "object", "name": "Ball", "shape": "sphere", "position": [0, 0, 5],
+               "surface": "Glass"}]})";
+
+// A camera under clear water looking out: the pixel looks up 31 degrees from level, beyond the
+// critical angle, and below lies a red floor lit by the ambient light alone. The water's normal
+// is up, as a plane's is, or turned down towards the camera.
+std::string underWater(bool normalDown) {
+    return std::string(R"({"frame": {"width": 10, "height": 10},
+    "modules": ["VelaWater"], "backdrop": [0, 0, 1], "ambient": [1, 1, 1],
+    "surfaces": [{"name": "Water", "transparency": 1,
+                  "shaders": [{"module": "VelaWater", "server": "VelaWater_WaterSurface",
+                               "settings": "block", "settingsMode": "text"}]},
+                 {"name": "Floor", "colour": [1, 0, 0]}],
+    "items": [{"type": "camera", "name": "Camera", "position": [0, -1, 0], "zoom": 1},
+              {"type": "object", "name": "Sea", "shape": "plane", "surface": "Water",
+               "rotation": [0, 0, )") +
+           (normalDown ? "3.141592653589793" : "0") + R"(]},
+              {"type": "object", "name": "Floor", "shape": "plane", "position": [0, -2, 0],
+               "surface": "Floor"}]})";
+}
+const char lookingOutOfWater[] = "1 1 1.33 0\n\n";
+
+// A frame of the backdrop alone, a mid grey of 128, through the Night filter at its defaults.
+const char greyThroughNight[] = R"({"frame": {"width": 2, "height": 2}, "modules": ["VelaLight"],
+    "backdrop": [0.5019607843137255, 0.5019607843137255, 0.5019607843137255],
+    "items": [{"type": "camera", "name": "Camera"}],
+    "imageFilters": [{"module": "VelaLight", "server": "VelaLight_Night"}]})";
+
+// Seen from above, a clear slab carrying the Beam shader hangs between a white lamp and a white
+// floor, with nothing beyond the lamp; the pixel sees the floor in the slab's shadow.
+const char beamSlab[] = R"({"frame": {"width": 40, "height": 40}, "modules": ["VelaLight"],
+    "surfaces": [{"name": "Floor", "colour": [1, 1, 1]},
+                 {"name": "Beam", "colour": [1, 1, 1], "diffuse": 0, "transparency": 1,
+                  "shaders": [{"module": "VelaLight", "server": "VelaLight_Beam", "version": 3,
+                               "settings": "block", "settingsMode": "text"}]}],
+    "items": [{"type": "camera", "name": "Camera", "position": [0, 6, 0],
+               "rotation": [0, 1.5707963267948966, 0], "zoom": 2},
+              {"type": "light", "name": "Lamp", "light": "point", "position": [0, 4, 0]},
+              {"type": "object", "name": "Ground", "shape": "plane", "surface": "Floor"},
+              {"type": "object", "name": "Slab", "shape": "box", "size": [1, 0.1, 1],
+               "position": [0, 2, 0], "surface": "Beam"}]})";
+const char whiteFogOfTheLamp[] = "1 255 255 255 1  0 0\n//\n//Lamp\n";
+
+TEST(HelpPageStatements, WhatAPageSaysASmallSceneShowsIsWhatTheStandInRenders) {
+    const StatedRender cases[] = {
+        {"ref_glass.html", redGlass, glassBlock(0), 5, 5, 0x20009F,
+         "With the edge transparency None, a red glass of mirror value 0.5 and no transparency, "
+         "unlit, before a blue backdrop shows an eighth of its red and five eighths of the blue"},
+        {"ref_glass.html", redGlass, glassBlock(1), 5, 5, 0x000000,
+         "unlit, it is black where the view meets it square on"},
+        {"ref_watersurf.html", underWater(true), lookingOutOfWater, 5, 2, 0xFF0000,
+         "beyond the critical angle (about 48.75 degrees from straight up at an index of 1.33) no "
+         "light comes through, and the surface mirrors the pool"},
+        {"ref_watersurf.html", underWater(false), lookingOutOfWater, 5, 2, 0x0000FF,
+         "With the normal up, a camera below sees the surface as if edge on everywhere: every "
+         "view ray goes straight on through it, and there is no window, no critical angle and no "
+         "mirrored pool, only what lies above the water"},
+        {"ref_night.html", greyThroughNight, "", 0, 0, 0x878787,
+         "at 0.03 a mid grey of 128 becomes 135"},
+        {"ref_beam.html", beamSlab, whiteFogOfTheLamp, 14, 20, 0x000000,
+         "So with a light and a fog that have some of each channel, the object casts a full "
+         "shadow whatever its transparency"},
+    };
+    const fs::path folder = packageRoot.parent_path() / "stated_scenes";
+    fs::create_directories(folder);
+    int number = 0;
+    for (const StatedRender& c : cases) {
+        SCOPED_TRACE(std::string(c.page) + ": \"" + c.words + "\"");
+        EXPECT_NE(readableText(contents(pageFolder / c.page)).find(c.words), std::string::npos)
+            << c.page << " does not say so";
+        const fs::path scene = folder / ("scene" + std::to_string(number++));
+        fs::create_directories(scene);
+        std::ofstream(scene / "block", std::ios::binary) << c.block;
+        StandInHost host;
+        const Scene parsed = parseScene(c.scene, (scene / "scene.json").string());
+        Renderer renderer(parsed, host);
+        const FrameBuffers frame = renderer.renderFrame(1);
+        EXPECT_TRUE(renderer.log().errors.empty()) << renderer.log().errors.front();
+        EXPECT_TRUE(renderer.log().warnings.empty()) << renderer.log().warnings.front();
+        const std::uint8_t* pixel = frame.pixel(c.x, c.y);
+        const std::uint32_t rendered =
+            std::uint32_t{pixel[0]} << 16 | std::uint32_t{pixel[1]} << 8 | pixel[2];
+        EXPECT_EQ(rendered, c.rendered) << std::hex << "0x" << rendered << " for 0x" << c.rendered;
     }
 }
 
