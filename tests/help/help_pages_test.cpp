@@ -1162,8 +1162,7 @@ TEST_F(HelpPagesTest, EveryCommentLengthAPageStatesIsWhatItsEffectKeeps) {
     }
 }
 
-// ---- What a page says a small scene shows
-// ---------------------------------------------------------
+// ---- What a page says a small scene shows -------------------------------------------------------
 
 // The words of a page that tell what a scene shows, the scene, and what the stand-in renders at a
 // pixel of it. A scene whose effect takes a settings block names it "block", the case's own bytes.
@@ -1289,8 +1288,7 @@ TEST(HelpPageStatements, WhatAPageSaysASmallSceneShowsIsWhatTheStandInRenders) {
     }
 }
 
-// ---- Links and pictures
-// --------------------------------------------------------------------------
+// ---- Links and pictures -------------------------------------------------------------------------
 
 struct Reference {
     std::string attribute, target;
