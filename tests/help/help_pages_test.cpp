@@ -33,6 +33,7 @@
 #include "host/scene_services.h"
 #include "host/stand_in_host.h"
 #include "library/host_interface.h"
+#include "tests/listed_names.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -952,17 +953,6 @@ void expectHiddenValuesStated(const std::vector<HeldControl>& held, const std::s
 }
 
 // ---- The order of the Beam filter's lists ------------------------------------------------------
-
-// The names a list control shows, through its own callbacks, as the host asks for them.
-std::vector<std::string> listedNames(const PanelControl& list) {
-    std::vector<std::string> names;
-    const int count = list.desc.listBox.count(list.userData);
-    for (int i = 0; i < count; ++i) {
-        const char* name = list.desc.listBox.name(list.userData, i);
-        names.push_back(name != nullptr ? name : "(null)");
-    }
-    return names;
-}
 
 // The Beam page says how the available lights are ordered: the scene's order as the panel opens,
 // and a light clicked over to the selected ones and back again after the others.

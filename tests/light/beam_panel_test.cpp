@@ -9,6 +9,7 @@
 #include "host/scene_services.h"
 #include "tests/light/effect_panel_fixture.h"
 #include "tests/light/scene_text.h"
+#include "tests/listed_names.h"
 
 namespace {
 using ::testing::ElementsAre;
@@ -52,17 +53,7 @@ class BeamFilterPanelTest : public BeamPanelTest {
 protected:
     BeamFilterPanelTest() : BeamPanelTest(pixelFilterHandlerClass, pixelFilterInterfaceClass) {}
 
-    // The names a list shows, through its own callbacks, as the host asks for them.
-    std::vector<std::string> names(const char* label) {
-        const PanelControl& list = control(label);
-        std::vector<std::string> shown;
-        const int count = list.desc.listBox.count(list.userData);
-        for (int i = 0; i < count; ++i) {
-            const char* name = list.desc.listBox.name(list.userData, i);
-            shown.push_back(name != nullptr ? name : "(null)");
-        }
-        return shown;
-    }
+    std::vector<std::string> names(const char* label) { return listedNames(control(label)); }
     // A step that notes both lists while the panel is open: their record goes with the panel.
     PanelStep noteLists(std::vector<std::vector<std::string>>& seen) {
         return PanelStep::calling([this, &seen](PanelServices&, PanelId) {
