@@ -350,14 +350,11 @@ void OceanEffect::generateWaves() {
     const int directions = directedWaves ? 1 : 3;
     const double baseAngle = directedWaves ? currentAngle * pi / 180 : 0.0;
     const int copies = loopAnimation != 0 ? 2 : 1;
-    // No number of sizes, up to 2^31, may cost more than the table's 50 waves: the sizes end with
-    // the first one that keeps no wave, as none after it would keep one. A wave is dropped where
-    // one of its values is no finite number, its wavelength is not above 0 or the table is full.
-    // With largest and smallest finite and above 0, every r lies between 1 and about smallest /
-    // largest, so every size has a finite wavelength above 0 and other values that are finite
-    // wherever the steepness, wave speed and angle are. With a largest that is not, no size keeps
-    // a wave; with only the smallest not, every r past the first is 0, infinite, no number or
-    // below 0 (which has no r^1.1), and its size keeps none.
+    // The sizes end at the first that keeps no wave, so that no number of sizes (up to 2^31) costs
+    // more than the table's 50 waves; no later size could keep one. With largest and smallest
+    // finite and above 0, r lies between 1 and smallest / largest, so every size keeps its waves
+    // or drops them alike; with a largest that is not, none keeps any; with only the smallest
+    // not, every r past the first is 0, infinite, no number or below 0 (which has no r^1.1).
     int used = 0;  // the slots filled so far, in order
     for (int i = 0; i < sizes && used < waveSlots; ++i) {
         const int usedBefore = used;
