@@ -280,7 +280,9 @@ TEST_F(GlareTest, TheQualitySetsTheThreshold) {
             const bool glared = brightness == c.glares;
             EXPECT_EQ(at(output, 3, 2).r > 0, glared);
             EXPECT_EQ(host.messages.messages().size(), glared ? 0u : 1u);
-            if (!glared) EXPECT_EQ(output.rgba, source.rgba) << "passed through";
+            if (!glared) {
+                EXPECT_EQ(output.rgba, source.rgba) << "passed through";
+            }
             EXPECT_EQ(output.rgba, plainLoopsOutput(std::atoi(c.quality), 10, source).rgba);
         }
     }
