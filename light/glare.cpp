@@ -155,7 +155,7 @@ struct Glarer {
 
 // ---- Reach by brightness ----------------------------------------------------------------------
 
-// A source brightness is one of 256 byte values, so the reach R(m) and the tests against the
+// A source brightness is one of 256 byte values, so the reach R(m) and the test against the
 // threshold are tables.
 class ReachTable {
 public:
@@ -167,7 +167,6 @@ public:
         for (int b = 0; b < 256; ++b) {
             const float m = static_cast<float>(b) * byteToUnit;
             brighter[b] = m > row.threshold;
-            sizesKernel[b] = brighter[b] && m > static_cast<float>(row.threshold);
             const double reach =
                 b == 0 ? 0
                        : std::pow((decodedCutoff / m) / falloffScale, 1 / falloffPower) * spread;
@@ -176,9 +175,8 @@ public:
     }
 
     double threshold;
-    std::array<bool, 256> brighter;     // m > threshold
-    std::array<bool, 256> sizesKernel;  // above the threshold as a float too
-    std::array<int, 256> radius;        // trunc(R(m)), at most limit
+    std::array<bool, 256> brighter;  // m > threshold
+    std::array<int, 256> radius;     // trunc(R(m)), at most limit
 };
 
 // ---- Rays image -------------------------------------------------------------------------------
@@ -357,21 +355,21 @@ bool GlareFilter::prepareFrame(double time) {
     return true;
 }
 
-// The kernel's half-size: the reach of the brightest pixel that glares. The search takes a pixel
-// only when it is above the threshold both as it is and narrowed to a float, where the search
-// starts, and brighter than the last one taken, so this is a running maximum: without specified
-// surfaces, the reach of the brightest glaring byte the search of the rows found, provided it is
-// above the float too; when it is not, no dimmer byte is. A byte between the two (153 at
-// "Better") sizes no kernel, yet spreads through a brighter one's. With specified surfaces the
-// scan keeps its own order, because the weight decides acceptance while the brightness sets the
-// reach.
+// The kernel's half-size: the reach of the brightest pixel that glares. The search starts from
+// the threshold narrowed to a float, and each pixel it takes is brighter than the one before, so
+// this is a running maximum: without specified surfaces, the reach of the brightest glaring byte
+// of the rows, when that byte is above the float too (153 at "Better" is not: it spreads through
+// a brighter pixel's kernel, yet sizes none). With them the scan keeps its own order, because the
+// weight decides acceptance while the brightness sets the reach.
 int GlareFilter::findKernelSize(const GlareImage& image, const QualityRow& row,
                                 const ReachTable& reach, const std::vector<int>& brightest) const {
     int n = 0;
     if (specifiedSurfaces == 0) {
         const int b =
             brightest.empty() ? -1 : *std::max_element(brightest.begin(), brightest.end());
-        if (b >= 0 && reach.sizesKernel[std::size_t(b)]) n = reach.radius[std::size_t(b)];
+        if (b >= 0 && static_cast<float>(b) * byteToUnit > static_cast<float>(row.threshold)) {
+            n = reach.radius[std::size_t(b)];
+        }
     } else {
         float best = static_cast<float>(row.threshold);
         for (std::size_t p = 0; p < image.pixels; ++p) {

@@ -610,17 +610,14 @@ TEST_F(MistTest, TheShaderMakesNoHostCheckAndTheFilterDoes) {
         1);
 }
 
-// Two ways to the stand-in's globals, each counting what is asked through it.
+// A way to the stand-in's globals that counts what is asked through it.
+template <int* asked>
+void* countingLookup(const char* name, int use) {
+    ++*asked;
+    return StandInHost::globalFunc()(name, use);
+}
 int takenLookups = 0;
-void* takenLookup(const char* name, int use) {
-    ++takenLookups;
-    return StandInHost::globalFunc()(name, use);
-}
 int refusedLookups = 0;
-void* refusedLookup(const char* name, int use) {
-    ++refusedLookups;
-    return StandInHost::globalFunc()(name, use);
-}
 
 TEST_F(MistTest, TheShaderBuildsThroughTheLookupOfTheActivationItTookNotOfOneItRefused) {
     struct Case {
@@ -628,11 +625,13 @@ TEST_F(MistTest, TheShaderBuildsThroughTheLookupOfTheActivationItTookNotOfOneItR
         int version;
         GlobalFunc* globalFunc;
     };
-    const Case cases[] = {{"another version", 2, refusedLookup}, {"no lookup", 3, nullptr}};
+    const Case cases[] = {{"another version", 2, countingLookup<&refusedLookups>},
+                          {"no lookup", 3, nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         HandlerTable table{};
-        ASSERT_EQ(landscape.activate(shaderHandlerClass, server, 3, takenLookup, &table),
+        ASSERT_EQ(landscape.activate(shaderHandlerClass, server, 3, countingLookup<&takenLookups>,
+                                     &table),
                   activateOK);
         HandlerTable refused{};
         EXPECT_EQ(landscape.activate(shaderHandlerClass, server, c.version, c.globalFunc, &refused),

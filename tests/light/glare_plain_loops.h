@@ -12,6 +12,7 @@
 
 #include "library/curves.h"
 #include "library/host_interface.h"
+#include "library/scene_helpers.h"
 #include "library/small_math.h"
 
 namespace glare_plain_loops {
@@ -72,16 +73,7 @@ inline void straightforwardProcess(void* instance, const FilterFrame* frame) {
     }
     n = std::min({n, width, height});
     if (n == 0) {
-        // Nothing to glare: the frame as it came.
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                unsigned char rgba[4];
-                for (int c = 0; c < 4; ++c) rgba[c] = frame->row(bufferRed + c, y)[x];
-                frame->setRGB(x, y, rgba);
-                frame->setAlpha(x, y, rgba[3]);
-            }
-        }
-        if (monitor != nullptr) monitor->done(monitor->data);
+        passThroughImage(frame);  // nothing to glare
         return;
     }
 
